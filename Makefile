@@ -1,0 +1,49 @@
+# The two commands of the README: `make run` and `make test`. `make bench` runs the benchmarks.
+SHELL := /bin/bash
+# No program built here may reach anything but loopback.
+export KV90MIX_LOOPBACK_ONLY := 1
+
+BUILD ?= build
+SAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+CTEST := ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+.PHONY: all deps build build-san test test-release test-san run bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Same suites under AddressSanitizer and UndefinedBehaviorSanitizer, in their own directory.
+build-san: deps
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+	  -DKV90MIX_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+test-release: build
+	cd $(BUILD) && $(CTEST)
+
+test-san: build-san
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
+
+test: test-release test-san
+
+run: build
+	@scripts/run-demo $(BUILD)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKV90MIX_TESTS=OFF \
+	  -DKV90MIX_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)

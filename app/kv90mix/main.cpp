@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("kv90mix"); return 0; }
