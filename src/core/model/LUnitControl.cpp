@@ -1,0 +1,481 @@
+#include "model/LUnitControl.h"
+
+#include "model/Templates.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kv90 {
+
+namespace {
+
+constexpr uint16_t kFlatGain = 120;
+
+// Mute code <-> bit of muteFlags.
+constexpr struct {
+    int code;
+    int bit;
+} kMuteBits[] = {{13, 0}, {0, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {10, 7}, {12, 8}};
+
+int MuteBit(int code) {
+    for (const auto& m : kMuteBits)
+        if (m.code == code) return m.bit;
+    return -1;
+}
+
+bool IsInput(int ch) { return ch >= 0 && ch <= 2; }
+bool IsMic(int ch) { return ch == 0 || ch == 1; }
+bool IsOutput(int ch) { return ch >= 3 && ch <= 6; }
+
+uint16_t Flattened(uint16_t qType) { return qType & 0x00FF; } // type byte 0 (Peak)
+uint32_t Flattened(uint32_t gainFreq) { return (gainFreq & 0xFFFF0000u) | kFlatGain; }
+
+} // namespace
+
+LUnitControl::LUnitControl(ModelHost* host) : image(kDefaultImage), host_(host) {}
+
+void LUnitControl::Send(const LCmd& message, bool append) {
+    if (Refreshing()) return;
+    SendAlways(message, append);
+}
+
+void LUnitControl::SendAlways(const LCmd& message, bool append) {
+    if (host_) host_->SendCommand(message, append);
+}
+
+// --- slot addressing ----------------------------------------------------------------------
+
+FilterSlot* LUnitControl::Slot(int channel, int slot) {
+    return const_cast<FilterSlot*>(std::as_const(*this).Slot(channel, slot));
+}
+
+const FilterSlot* LUnitControl::Slot(int channel, int slot) const {
+    if (slot < 0) return nullptr;
+    if (IsInput(channel)) return slot < kInputSlots ? &image.inputs[channel].slots[slot] : nullptr;
+    if (IsOutput(channel)) {
+        if (slot >= kOutputSlots) return nullptr;
+        return VoiceSet() ? &image.voiceOutputs[channel - 3].slots[slot]
+                          : &image.danceOutputs[channel - 3].slots[slot];
+    }
+    if (slot >= kEffectSlots) return nullptr;
+    if (channel == 7) return &image.effects.echoSlots[slot];
+    if (channel == 8) return &image.effects.reverbSlots[slot];
+    return nullptr;
+}
+
+uint8_t* LUnitControl::BypassFlag(int channel, int slot) {
+    return const_cast<uint8_t*>(std::as_const(*this).BypassFlag(channel, slot));
+}
+
+const uint8_t* LUnitControl::BypassFlag(int channel, int slot) const {
+    if (slot < 0) return nullptr;
+    if (IsInput(channel) || (IsOutput(channel) && VoiceSet()))
+        return slot < kInputSlots ? &bandBypass[channel][slot] : nullptr;
+    if (IsOutput(channel)) return slot < kInputSlots ? &danceBandBypass[channel - 3][slot] : nullptr;
+    if ((channel == 7 || channel == 8) && slot < kEffectSlots)
+        return &effectBandBypass[channel - 7][slot];
+    return nullptr;
+}
+
+namespace {
+int LowCutSlot(int channel) {
+    if (IsMic(channel)) return kMicLowCutSlot;
+    if (channel == 2) return kMusicLowCutSlot;
+    if (IsOutput(channel)) return kOut3LowCutSlot;
+    return -1;
+}
+} // namespace
+
+// --- setters ------------------------------------------------------------------------------
+
+void LUnitControl::SetBand(int channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass,
+                           bool append) {
+    if (FilterSlot* s = Slot(channel, band)) s->Set(gainFreq, qType);
+    uint8_t* flag = BypassFlag(channel, band);
+    if (flag) *flag = bypass ? 1 : 0;
+    if (Refreshing()) return;
+    // A bypassed band goes out as a flat peak; its real gain and type stay in the model.
+    if (flag && *flag) {
+        gainFreq = Flattened(gainFreq);
+        qType = Flattened(qType);
+    }
+    SendAlways(CM_MCS_PEQ(Addr(), channel, band, gainFreq, qType), append);
+}
+
+void LUnitControl::SetLowCut(int channel, uint32_t gainFreq, uint16_t qType, bool append) {
+    if (FilterSlot* s = Slot(channel, LowCutSlot(channel))) s->Set(gainFreq, qType);
+    Send(CM_MCS_HIGH_PASS(Addr(), channel, gainFreq >> 16, qType >> 8), append);
+}
+
+void LUnitControl::SetHighCut(int channel, uint32_t gainFreq, uint16_t qType) {
+    if (IsOutput(channel)) Slot(channel, kOut3HighCutSlot)->Set(gainFreq, qType);
+    Send(CM_MCS_LOW_PASS(Addr(), channel, gainFreq >> 16, qType >> 8), false);
+}
+
+void LUnitControl::SetGain(int channel, int value) {
+    if (IsInput(channel)) image.inputs[channel].gain = value;
+    Send(CM_MCS_GAIN(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetLimit(int channel, int value) {
+    if (channel == 0) image.system.micLimit = value;
+    else if (channel == 1 || channel == 2) image.inputs[channel].limit = value;
+    else if (channel > 2) image.effects.effectLimit = value;
+    Send(CM_MCS_LIMIT(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetVolume(int which, int value) {
+    if (which == 0) image.system.micVolume = value;
+    else image.effects.effectVolume = value;
+    Send(CM_MCS_VOL_PERCENT(Addr(), which, value), false);
+}
+
+void LUnitControl::SetPreGain(int index, int value) {
+    if (index == 0) image.inputs[2].dvdGain = value;
+    else if (index == 1) image.inputs[2].bgmGain = value;
+    Send(CM_MCS_PRE_GAIN(Addr(), index, value), false);
+}
+
+void LUnitControl::SetMix(int channel, int index, int value) {
+    if (IsOutput(channel) && index >= 0 && index < 4) {
+        Le16* mix = VoiceSet() ? image.voiceOutputs[channel - 3].mix : image.danceOutputs[channel - 3].mix;
+        mix[index] = value;
+    }
+    Send(CM_MCS_BAL(Addr(), channel, index, value), false);
+}
+
+void LUnitControl::SetComp(int channel, int ratio, int attack, int release, int threshold) {
+    if (IsOutput(channel)) {
+        OutputRecord& o = image.voiceOutputs[channel - 3];
+        o.compRatio = ratio;
+        o.compAttack = attack;
+        o.compRelease = release;
+        o.compThreshold = threshold;
+    }
+    Send(CM_MCS_COMP(Addr(), channel, ratio, attack, release, threshold), false);
+}
+
+namespace {
+// Delay code -> (output record, second delay?)
+struct DelayTarget {
+    int code, out;
+    bool b;
+};
+constexpr DelayTarget kDelayTargets[] = {{9, 0, false}, {10, 0, true}, {4, 1, false},
+                                         {5, 2, false}, {11, 3, false}, {12, 3, true}};
+const DelayTarget* FindDelay(int code) {
+    for (const auto& d : kDelayTargets)
+        if (d.code == code) return &d;
+    return nullptr;
+}
+} // namespace
+
+void LUnitControl::SetDelay(int delayCode, int value) {
+    if (const DelayTarget* d = FindDelay(delayCode)) {
+        OutputRecord& o = image.voiceOutputs[d->out];
+        (d->b ? o.delayB : o.delayA) = value;
+    }
+    Send(CM_MCS_DELAY(Addr(), delayCode, value), false);
+}
+
+void LUnitControl::SetPolarity(int channel, int value) {
+    if (IsInput(channel)) image.inputs[channel].polarity = value;
+    else if (IsOutput(channel)) image.voiceOutputs[channel - 3].polarity = value;
+    else if (channel == 8) image.effects.reverbPolarity = value;
+    Send(CM_MCS_POLARITY(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetAgc(int value) {
+    image.voiceOutputs[2].agc = value;
+    Send(CM_MCS_AGC(Addr(), value), false);
+}
+
+void LUnitControl::SetGate(int channel, int value) {
+    if (IsInput(channel)) image.inputs[channel].gate = value;
+    Send(CM_MCS_AUTO_MUTE(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetFbt(int channel, int value) {
+    if (IsMic(channel)) image.inputs[channel].fbtLevel = value;
+    Send(CM_MCS_FBT(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetMicExciter(int channel, int value) {
+    if (IsMic(channel)) image.inputs[channel].exciterMode = value;
+    Send(CM_MCS_MIC_EXCITER(Addr(), channel, value), false);
+}
+
+void LUnitControl::SetBbeMode(int value) {
+    image.inputs[2].exciterMode = value;
+    Send(CM_MCS_BBE(Addr(), value), true);
+}
+
+void LUnitControl::SetKeyShift(int value) {
+    image.inputs[2].keyShift = value;
+    Send(CM_MCS_KEYSHIFT(Addr(), value), false);
+}
+
+void LUnitControl::SetMusicSource(int value) {
+    image.inputs[2].musicSource = value;
+    Send(CM_MCS_IN_SEL(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbLevel(int value) {
+    image.effects.reverbLevel = value;
+    Send(CM_MCS_RVB(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbPreDelay(int value) {
+    image.effects.reverbPreDelay = value;
+    Send(CM_MCS_RVB_PREDLY(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbTime(int value) {
+    image.effects.reverbTime = value;
+    Send(CM_MCS_RVB_TIME(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbSpace(int value) {
+    image.effects.reverbSpace = value;
+    Send(CM_MCS_RVB_STEREO(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbExciter(int value) {
+    image.effects.reverbExciter = value;
+    Send(CM_MCS_RVB_EXCITER(Addr(), value), false);
+}
+
+void LUnitControl::SetReverbReflect(int value) {
+    image.effects.reverbReflect = value;
+    Send(CM_MCS_RVB_REFLECT(Addr(), value), false);
+}
+
+void LUnitControl::SetMute(int muteCode, bool on) {
+    const int bit = MuteBit(muteCode);
+    if (bit >= 0) {
+        const unsigned mask = 1u << bit;
+        const uint16_t flags = image.system.muteFlags;
+        image.system.muteFlags = on ? (flags | mask) : (flags & ~mask);
+    }
+    Send(CM_MCS_MUTE(Addr(), muteCode, on ? 1 : 0), false);
+}
+
+void LUnitControl::SetHiMode(int value) {
+    image.system.hiMode = value;
+    Send(CM_MCS_CMD(Addr(), Cmd::HiMode, value), false);
+}
+
+void LUnitControl::SetMicEqBypass(int value) {
+    image.system.micEqBypass = value;
+    Send(CM_MCS_CMD(Addr(), Cmd::MicEqBypass, value), false);
+}
+
+void LUnitControl::CopyMic(int kind) {
+    // kind 0 and 1 link the microphones, kind 2 separates them; the bypass flags stay.
+    InputRecord* in = image.inputs;
+    switch (kind) {
+    case 0:
+        image.system.micLink = 1;
+        in[1] = in[0];
+        break;
+    case 1:
+        image.system.micLink = 1;
+        in[0] = in[1];
+        break;
+    case 2:
+        image.system.micLink = 0;
+        in[1] = in[0];
+        break;
+    default:
+        break;
+    }
+    Send(CM_MCS_CMD(Addr(), Cmd::MicRouting, kind), true);
+}
+
+void LUnitControl::StoreBbeBand(int band, int gain, int freq) {
+    StoreExciterBand(2, band, gain, freq);
+}
+
+void LUnitControl::StoreExciterBand(int channel, int band, int gain, int freq) {
+    if (!IsInput(channel)) return;
+    InputRecord& in = image.inputs[channel];
+    if (band == 0) {
+        in.exciterLowGain = gain;
+        in.exciterLowFreq = freq;
+    } else if (band == 1) {
+        in.exciterHighGain = gain;
+        in.exciterHighFreq = freq;
+    }
+}
+
+// --- getters ------------------------------------------------------------------------------
+
+BandValue LUnitControl::GetBand(int channel, int band) const {
+    const FilterSlot* s = Slot(channel, band);
+    return s ? BandValue{s->GainFreq(), s->QType()} : BandValue{};
+}
+
+bool LUnitControl::GetBandBypass(int channel, int band) const {
+    const uint8_t* flag = BypassFlag(channel, band);
+    return flag && *flag;
+}
+
+BandValue LUnitControl::GetLowCut(int channel) const { return GetBand(channel, LowCutSlot(channel)); }
+
+BandValue LUnitControl::GetHighCut(int channel) const {
+    return IsOutput(channel) ? GetBand(channel, kOut3HighCutSlot) : BandValue{};
+}
+
+int LUnitControl::GetGain(int channel) const {
+    return IsInput(channel) ? image.inputs[channel].gain : 0;
+}
+
+int LUnitControl::GetLimit(int channel) const {
+    if (channel == 0) return image.system.micLimit;
+    if (channel == 1 || channel == 2) return image.inputs[channel].limit;
+    if (channel > 2) return image.effects.effectLimit;
+    return 0;
+}
+
+int LUnitControl::GetVolume(int which) const {
+    return which == 0 ? image.system.micVolume : image.effects.effectVolume;
+}
+
+int LUnitControl::GetPreGain(int index) const {
+    if (index == 0) return image.inputs[2].dvdGain;
+    if (index == 1) return image.inputs[2].bgmGain;
+    return 0;
+}
+
+int LUnitControl::GetMix(int channel, int index) const {
+    if (!IsOutput(channel) || index < 0 || index >= 4) return 0;
+    return VoiceSet() ? image.voiceOutputs[channel - 3].mix[index]
+                      : image.danceOutputs[channel - 3].mix[index];
+}
+
+int LUnitControl::GetDelay(int delayCode) const {
+    const DelayTarget* d = FindDelay(delayCode);
+    if (!d) return 0;
+    const OutputRecord& o = image.voiceOutputs[d->out];
+    return d->b ? o.delayB : o.delayA;
+}
+
+CompValues LUnitControl::GetComp(int channel) const {
+    if (!IsOutput(channel)) return {};
+    const OutputRecord& o = image.voiceOutputs[channel - 3];
+    return {o.compRatio, o.compAttack, o.compRelease, o.compThreshold};
+}
+
+bool LUnitControl::GetPolarity(int channel) const {
+    if (IsInput(channel)) return image.inputs[channel].polarity != 0;
+    if (IsOutput(channel)) return image.voiceOutputs[channel - 3].polarity != 0;
+    if (channel == 8) return image.effects.reverbPolarity != 0;
+    return false;
+}
+
+bool LUnitControl::GetMute(int muteCode) const {
+    const int bit = MuteBit(muteCode);
+    return bit >= 0 && (image.system.muteFlags >> bit & 1);
+}
+
+int LUnitControl::GetGate(int channel) const {
+    return IsInput(channel) ? image.inputs[channel].gate : 0;
+}
+
+BandValue LUnitControl::DefaultBand(int channel, int band) {
+    static const LUnitControl defaults; // default image, voice set
+    return defaults.GetBand(channel, band);
+}
+
+// --- preset table -------------------------------------------------------------------------
+
+void LUnitControl::SetPresetSlotFlags(std::span<const uint8_t> flags) {
+    for (size_t i = 0; i < presetSlotUsed.size(); ++i)
+        presetSlotUsed[i] = (i < flags.size() && flags[i] == 255) ? 1 : 0;
+}
+
+void LUnitControl::SetPresetName(std::span<const uint8_t> name) {
+    std::memcpy(image.presetName, name.data(), std::min<size_t>(name.size(), 7));
+}
+
+void LUnitControl::ResetPresetNames() {
+    if (!host_) return;
+    for (int n = 1; n <= 16; ++n) host_->PresetListNameChanged(n, "Default");
+}
+
+void LUnitControl::SetPresetListName(int number, std::span<const uint8_t> payload) {
+    std::string name(7, ' ');
+    for (size_t i = 0; i < 7 && i + 1 < payload.size(); ++i)
+        if (payload[i + 1] != 0) name[i] = char(payload[i + 1]);
+    if (host_ && number >= 1 && number <= 16) host_->PresetListNameChanged(number, name);
+}
+
+// --- whole-image operations ---------------------------------------------------------------
+
+void LUnitControl::ResetToDefaults() { image = kDefaultImage; }
+
+void LUnitControl::ClearBypassFlags() {
+    std::memset(bandBypass, 0, sizeof bandBypass);
+    std::memset(effectBandBypass, 0, sizeof effectBandBypass);
+    std::memset(danceBandBypass, 0, sizeof danceBandBypass);
+}
+
+void LUnitControl::StoreUploadBlock(std::span<const uint8_t> payload) {
+    if (payload.empty()) return;
+    const size_t at = size_t(payload[0]) * kUploadBlockSize;
+    if (at >= uploadBuffer.size()) return; // bytes that do not fit are dropped
+    const size_t n = std::min(payload.size() - 1, uploadBuffer.size() - at);
+    std::memcpy(uploadBuffer.data() + at, payload.data() + 1, n);
+}
+
+void LUnitControl::ParseUploadedImage(std::span<const uint8_t> payload) {
+    StoreUploadBlock(payload);
+    if (payload.empty() || payload[0] <= 30) return;
+    std::memcpy(image.Bytes().data() + 1, uploadBuffer.data() + 1, kImageSize - 1);
+}
+
+void LUnitControl::StorePresetRecord(int number, std::span<const uint8_t> payload) {
+    StoreUploadBlock(payload);
+    if (payload.empty() || payload[0] <= 30) return;
+    if (number < 1 || number > kPresetRecordCount) return;
+    const size_t marker = size_t(number - 1) * kPresetRecordSize;
+    presetRecords[marker] = uint8_t(number);
+    std::memcpy(presetRecords.data() + marker + 1, uploadBuffer.data(), kPresetRecordSize);
+}
+
+std::span<const uint8_t, kPresetRecordSize> LUnitControl::PresetRecord(int number) const {
+    const int n = std::clamp(number, 1, kPresetRecordCount);
+    return std::span<const uint8_t, kPresetRecordSize>(
+        presetRecords.data() + size_t(n - 1) * kPresetRecordSize, kPresetRecordSize);
+}
+
+void LUnitControl::StoreSystemBlock(std::span<const uint8_t> payload) {
+    std::memcpy(systemBlock.data(), payload.data(), std::min(payload.size(), systemBlock.size()));
+}
+
+void LUnitControl::ApplyTemplate(int number) {
+    if (number < 0 || number >= kTemplateCount) return;
+    EffectRecord& fx = image.effects;
+    fx = kTemplates[number];
+    const uint8_t a = Addr();
+    for (int band = 0; band < 5; ++band)
+        SendAlways(CM_MCS_PEQ(a, 7, band, fx.echoSlots[band].GainFreq(), fx.echoSlots[band].QType()), true);
+    for (int band = 0; band < 5; ++band)
+        SendAlways(CM_MCS_PEQ(a, 8, band, fx.reverbSlots[band].GainFreq(), fx.reverbSlots[band].QType()),
+                   true);
+    SendAlways(CM_MCS_VOL_PERCENT(a, 7, fx.effectVolume), true);
+    SendAlways(CM_MCS_LIMIT(a, 7, fx.effectLimit), true);
+    SendAlways(CM_MCS_CMD(a, Cmd::EchoType, fx.echoType), true);
+    SendAlways(CM_MCS_ECHO2(a, fx.echoDelayB, fx.echoRepeatB, fx.echoStereo), true);
+    SendAlways(CM_MCS_ECHO(a, fx.echoPreDelay, fx.echoDelayA, fx.echoRepeatA, fx.echoLevel, fx.echoDirect),
+               true);
+    SendAlways(CM_MCS_RVB_PREDLY(a, fx.reverbPreDelay), true);
+    SendAlways(CM_MCS_RVB_TIME(a, fx.reverbTime), true);
+    SendAlways(CM_MCS_RVB(a, fx.reverbLevel), true);
+    SendAlways(CM_MCS_RVB_EXCITER(a, fx.reverbExciter), true);
+    SendAlways(CM_MCS_RVB_STEREO(a, fx.reverbSpace), true);
+    SendAlways(CM_MCS_RVB_REFLECT(a, fx.reverbReflect), true);
+}
+
+} // namespace kv90
