@@ -1,0 +1,112 @@
+#include "model/PresetFiles.h"
+
+#include "model/FileIo.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kv90 {
+
+namespace {
+
+constexpr uint8_t kLineEnd[2] = {13, 10};
+
+bool HasHeader(std::span<const uint8_t> file) {
+    return file.size() >= kFileHeader.size() &&
+           std::equal(kFileHeader.begin(), kFileHeader.end(), file.begin());
+}
+
+void Append(Bytes& out, std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+
+void AppendHeader(Bytes& out) { out.insert(out.end(), kFileHeader.begin(), kFileHeader.end()); }
+
+} // namespace
+
+Bytes EncodePresetFile(std::span<const uint8_t> body) {
+    Bytes out;
+    out.reserve(kPresetFileSize);
+    AppendHeader(out);
+    Append(out, body.first(std::min(body.size(), kPresetBodySize)));
+    out.resize(16 + kPresetBodySize, 0);
+    Append(out, kLineEnd);
+    return out;
+}
+
+Result<Bytes> DecodePresetFile(std::span<const uint8_t> file, uintmax_t fileSize) {
+    if (fileSize != kPresetFileSize || file.size() != kPresetFileSize)
+        return Result<Bytes>::Fail("is " + std::to_string(fileSize) + " bytes long; a preset file has " +
+                                   std::to_string(kPresetFileSize));
+    if (!HasHeader(file)) return Result<Bytes>::Fail("does not start with the preset file header");
+    return Bytes(file.begin() + 16, file.begin() + 16 + kPresetBodySize);
+}
+
+Result<Bytes> ReadPresetFile(const std::string& path) {
+    auto read = ReadFileBytes(path, kPresetFileSize + 1);
+    if (!read) return Result<Bytes>::Fail(read.error());
+    return DecodePresetFile(read.value().bytes, read.value().size);
+}
+
+Result<bool> SavePresetFile(LUnitControl& model, const std::string& path) {
+    return WriteFileAtomically(path, EncodePresetFile(model.BuildPresetBody()));
+}
+
+std::string PresetFileName(const std::string& chosen, std::string_view extension) {
+    const std::filesystem::path p(chosen);
+    std::string name = p.filename().string();
+    if (const auto dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+    return (p.parent_path() / (name + std::string(extension))).string();
+}
+
+Bytes EncodeUnitFile(const LUnitControl& model) {
+    Bytes out;
+    out.reserve(kUnitFileSize);
+    AppendHeader(out);
+    Append(out, model.systemBlock);
+    for (int k = 0; k < kPresetRecordCount; ++k) {
+        const bool used = k < 16 ? model.presetSlotUsed[k] != 0 : model.systemBlock[0] != 0;
+        if (used) Append(out, model.PresetRecord(k + 1));
+        else out.insert(out.end(), kPresetRecordSize, kUnusedRecordByte);
+        Append(out, kLineEnd);
+    }
+    return out;
+}
+
+Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t fileSize) {
+    if (fileSize <= kUnitFileMinSize || file.size() <= kUnitFileMinSize)
+        return Result<UnitFileContent>::Fail("is " + std::to_string(fileSize) +
+                                             " bytes long; a unit file has more than " +
+                                             std::to_string(kUnitFileMinSize));
+    if (!HasHeader(file)) return Result<UnitFileContent>::Fail("does not start with the unit file header");
+    UnitFileContent content;
+    std::copy_n(file.begin() + 16, kSystemBlockSize, content.systemBlock.begin());
+    for (size_t at = 16 + kSystemBlockSize;
+         at < file.size() && content.records.size() < size_t(kPresetRecordCount); at += kUnitRecordStride) {
+        const size_t n = std::min(kPresetRecordSize, file.size() - at);
+        content.records.emplace_back(file.begin() + at, file.begin() + at + n);
+    }
+    return content;
+}
+
+Result<UnitFileContent> ReadUnitFile(const std::string& path) {
+    auto read = ReadFileBytes(path, kUnitFileSize);
+    if (!read) return Result<UnitFileContent>::Fail(read.error());
+    return DecodeUnitFile(read.value().bytes, read.value().size);
+}
+
+Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path) {
+    return WriteFileAtomically(path, EncodeUnitFile(model));
+}
+
+bool UnitRecordInUse(std::span<const uint8_t> record, int k) {
+    // An unused record is all 100s; a used one starts with its number (1..17).
+    return !record.empty() && record[0] == uint8_t(k + 1);
+}
+
+std::string UnitRecordName(std::span<const uint8_t> record) {
+    // The record holds its number, then the preset's image: byte 0, then the 7 name bytes.
+    std::string name;
+    for (size_t i = 2; i < 9 && i < record.size(); ++i) name += char(record[i] >= 32 && record[i] < 127 ? record[i] : ' ');
+    return name;
+}
+
+} // namespace kv90
