@@ -1,0 +1,57 @@
+// kv90mix-sim: a software KV-90MIX on 127.0.0.1 and, on request, a pseudo-terminal.
+#include "SimBox.h"
+#include "SimFaults.h"
+#include "SimOptions.h"
+#include "SimServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+kv90::SimServer* gServer = nullptr;
+
+void OnSignal(int) {
+    if (gServer) gServer->Stop();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    kv90::SimOptions options;
+    std::string error;
+    if (!kv90::SimOptions::Parse(args, &options, &error)) {
+        std::fprintf(stderr, "kv90mix-sim: %s\n%s", error.c_str(), kv90::SimOptions::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kv90::SimOptions::Usage(), stdout);
+        return 0;
+    }
+
+    kv90::SimBox box(options.box);
+    kv90::SimFaults faults(options.faults);
+    kv90::SimServer server(box, faults);
+    if (!server.OpenTcp(options.port, &error)) {
+        std::fprintf(stderr, "kv90mix-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.pty && !server.OpenPty(&error)) {
+        std::fprintf(stderr, "kv90mix-sim: %s\n", error.c_str());
+        return 2;
+    }
+
+    gServer = &server;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("LISTENING 127.0.0.1:%d\n", server.Port());
+    if (options.pty) std::printf("PTY %s\n", server.PtyPath().c_str());
+    std::fflush(stdout);
+    server.Run();
+    return 0;
+}

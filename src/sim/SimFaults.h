@@ -1,0 +1,54 @@
+// Deterministic fault injection between the box and its link.
+//
+// All random choices come from one std::mt19937 seeded by the caller, so a run with the
+// same seed and the same traffic damages the same frames.
+#pragma once
+
+#include "link/LCmd.h"
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+namespace kv90 {
+
+struct SimFaultOptions {
+    double drop = 0;          // fraction of received frames ignored
+    double corrupt = 0;       // fraction of replies damaged
+    int delayMs = 0;          // every reply this much late
+    int64_t silentAfter = -1; // stop answering after this many frames; < 0 never
+    int baud = 0;             // pace replies at this line rate (10 bits a byte); 0 = no pacing
+    uint32_t seed = 1;
+};
+
+class SimFaults {
+  public:
+    explicit SimFaults(const SimFaultOptions& options = {});
+
+    // Called once per received frame: false when the frame is to be ignored (dropped, or the
+    // box has fallen silent).
+    bool Accept();
+    // Damages a reply frame in place, when chance says so: an end marker, or another byte
+    // after the start marker. Returns true when the reply was damaged.
+    bool MaybeCorrupt(Bytes& reply);
+
+    std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(options_.delayMs); }
+    // Time the line needs for `bytes` bytes at the configured rate (zero when not paced).
+    std::chrono::nanoseconds WireTime(size_t bytes) const;
+
+    const SimFaultOptions& Options() const { return options_; }
+    uint64_t FramesSeen() const { return seen_; }
+    uint64_t FramesDropped() const { return dropped_; }
+    uint64_t RepliesCorrupted() const { return corrupted_; }
+
+  private:
+    bool Chance(double p);
+
+    SimFaultOptions options_;
+    std::mt19937 rng_;
+    uint64_t seen_ = 0;
+    uint64_t dropped_ = 0;
+    uint64_t corrupted_ = 0;
+};
+
+} // namespace kv90

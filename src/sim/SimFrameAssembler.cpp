@@ -1,0 +1,95 @@
+#include "SimFrameAssembler.h"
+
+#include <algorithm>
+
+namespace kv90 {
+
+namespace {
+constexpr uint8_t kDle = 0x10;
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEtx = 0x03;
+constexpr size_t kMaxPayload = 254;
+} // namespace
+
+bool IsWellFormedFrame(std::span<const uint8_t> frame) {
+    const size_t n = frame.size();
+    if (n < 9 || frame[0] != kDle || frame[1] != kStx) return false;
+    if (frame[4] == 0 || size_t(frame[4]) + kFrameOverhead != n) return false;
+    if (frame[n - 3] != kDle || frame[n - 2] != kEtx) return false;
+    uint8_t check = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        check ^= frame[i];
+    return check == frame[n - 1];
+}
+
+Bytes EncodeReplyFrame(uint8_t source, uint8_t code, std::span<const uint8_t> payload) {
+    const size_t len = std::min(payload.size(), kMaxPayload);
+    Bytes frame;
+    frame.reserve(len + kFrameOverhead);
+    uint8_t check = 0;
+    auto emit = [&](uint8_t b) {
+        frame.push_back(b);
+        check ^= b;
+    };
+    emit(kDle);
+    emit(kStx);
+    emit(source);
+    emit(Address::Editor);
+    emit(uint8_t(len + 1));
+    emit(code);
+    for (size_t i = 0; i < len; ++i)
+        emit(payload[i]);
+    emit(kDle);
+    emit(kEtx);
+    frame.push_back(check);
+    return frame;
+}
+
+std::vector<Bytes> SimFrameAssembler::Feed(std::span<const uint8_t> bytes) {
+    std::vector<Bytes> out;
+    std::deque<uint8_t> input(bytes.begin(), bytes.end());
+    while (!input.empty()) {
+        const uint8_t b = input.front();
+        input.pop_front();
+        Push(b, input, out);
+    }
+    return out;
+}
+
+void SimFrameAssembler::Push(uint8_t b, std::deque<uint8_t>& input, std::vector<Bytes>& out) {
+    if (run_.empty()) {
+        if (b == kDle) run_.push_back(b);
+        return;
+    }
+    if (run_.size() == 1) {
+        if (b == kStx)
+            run_.push_back(b);
+        else if (b != kDle)
+            run_.clear(); // a second 0x10 may itself start the frame
+        return;
+    }
+    run_.push_back(b);
+    if (run_.size() < 5) return;
+    const size_t wanted = size_t(run_[4]) + kFrameOverhead;
+    if (run_[4] == 0 || run_.size() > kMaxFrameSize) {
+        Resync(input);
+        return;
+    }
+    if (run_.size() < wanted) return;
+    if (IsWellFormedFrame(run_)) {
+        ++found_;
+        out.push_back(std::move(run_));
+        run_.clear();
+    } else {
+        Resync(input);
+    }
+}
+
+void SimFrameAssembler::Resync(std::deque<uint8_t>& input) {
+    ++rejected_;
+    // Everything after the false start is looked at again, ahead of the bytes still unread.
+    input.insert(input.begin(), run_.begin() + 1, run_.end());
+    run_.clear();
+}
+
+} // namespace kv90
