@@ -1,0 +1,19 @@
+// `kv90mix prs ...` and `kv90mix unt ...`: preset and unit files for people and scripts.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kv90::cli {
+
+// Exit codes shared by every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitDifferent = 1; // also: the box failed
+inline constexpr int kExitUsage = 2;     // bad usage or a bad file
+
+// args start after "prs" / "unt".
+int RunPresetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunUnitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace kv90::cli
