@@ -73,6 +73,7 @@ bool SimParams::IsParameterCode(uint8_t code) {
     case Code::DspThousand:
     case Code::WriteDspDir:
     case Code::InSel:
+    case Code::Echo2:
     case Code::EchoFbEq:
     case Cmd::HiMode:
     case Cmd::MicEqBypass:
