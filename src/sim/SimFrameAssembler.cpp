@@ -69,19 +69,39 @@ void SimFrameAssembler::Push(uint8_t b, std::deque<uint8_t>& input, std::vector<
         return;
     }
     run_.push_back(b);
-    if (run_.size() < 5) return;
-    const size_t wanted = size_t(run_[4]) + kFrameOverhead;
-    if (run_[4] == 0 || run_.size() > kMaxFrameSize) {
+    const size_t n = run_.size();
+    if (run_[n - 2] == kDle && run_[n - 1] == kStx) inner_.push_back(n - 2);
+    if (n < 5) return;
+    if (run_[4] == 0 || n > kMaxFrameSize) {
         Resync(input);
         return;
     }
-    if (run_.size() < wanted) return;
-    if (IsWellFormedFrame(run_)) {
-        ++found_;
-        out.push_back(std::move(run_));
-        run_.clear();
-    } else {
-        Resync(input);
+    if (n == size_t(run_[4]) + kFrameOverhead) {
+        if (IsWellFormedFrame(run_)) {
+            ++found_;
+            out.push_back(std::move(run_));
+            Clear();
+        } else {
+            Resync(input);
+        }
+        return;
+    }
+    // A false start with a large length byte would hold back the frames behind it until
+    // its claimed length is reached. A complete, checked frame inside the run is taken at
+    // once instead, and the bytes before it are given up.
+    for (size_t i = 0; i < inner_.size(); ++i) {
+        const size_t start = inner_[i];
+        if (n - start < 9) continue;
+        const size_t end = start + size_t(run_[start + 4]) + kFrameOverhead;
+        const std::span<const uint8_t> candidate(run_.data() + start, n - start);
+        if (end == n && IsWellFormedFrame(candidate)) {
+            ++found_;
+            ++rejected_;
+            out.emplace_back(candidate.begin(), candidate.end());
+            Clear();
+            return;
+        }
+        if (end <= n || run_[start + 4] == 0) inner_.erase(inner_.begin() + i--);
     }
 }
 
@@ -89,7 +109,7 @@ void SimFrameAssembler::Resync(std::deque<uint8_t>& input) {
     ++rejected_;
     // Everything after the false start is looked at again, ahead of the bytes still unread.
     input.insert(input.begin(), run_.begin() + 1, run_.end());
-    run_.clear();
+    Clear();
 }
 
 } // namespace kv90

@@ -3,7 +3,8 @@
 // A frame starts with 10 02 and is byte 4 + 8 bytes long; there is no escaping, so a
 // damaged or forged start can claim up to 263 bytes. A run that completes without valid end
 // markers and check byte is not thrown away whole: the search restarts one byte after its
-// start, so a good frame hidden inside a bad run is still found.
+// start, so a good frame hidden inside a bad run is still found. A checked frame that ends
+// inside a run still waiting for its claimed length is taken as soon as it is complete.
 #pragma once
 
 #include "link/LCmd.h"
@@ -20,7 +21,10 @@ class SimFrameAssembler {
     // Appends received bytes and returns every frame completed by them, in order.
     std::vector<Bytes> Feed(std::span<const uint8_t> bytes);
     // Forgets a partly received frame (a new client, a restart).
-    void Clear() { run_.clear(); }
+    void Clear() {
+        run_.clear();
+        inner_.clear();
+    }
 
     size_t PendingBytes() const { return run_.size(); }
     uint64_t FramesFound() const { return found_; }
@@ -31,6 +35,7 @@ class SimFrameAssembler {
     void Resync(std::deque<uint8_t>& input);
 
     Bytes run_;
+    std::vector<size_t> inner_; // offsets of 10 02 pairs inside the run
     uint64_t found_ = 0;
     uint64_t rejected_ = 0;
 };
