@@ -90,7 +90,7 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
         for (size_t i = 0; i < c.systemBlock.size(); ++i) out << (i ? ", " : "") << int(c.systemBlock[i]);
         out << "],\n  \"records\": [";
         for (size_t k = 0; k < c.records.size(); ++k) {
-            const bool used = UnitRecordInUse(c.records[k], int(k));
+            const bool used = UnitRecordInUse(c.records[k]);
             out << (k ? "," : "") << "\n    {\"number\": " << k + 1 << ", \"used\": " << (used ? "true" : "false");
             if (used) out << ", \"name\": " << JsonString(UnitRecordName(c.records[k]));
             out << "}";
@@ -107,7 +107,7 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
     out << "\n";
     for (size_t k = 0; k < c.records.size(); ++k) {
         out << (k < 16 ? "U" : "#") << (k + 1 < 10 ? "0" : "") << k + 1 << "  ";
-        if (UnitRecordInUse(c.records[k], int(k))) out << "\"" << UnitRecordName(c.records[k]) << "\"\n";
+        if (UnitRecordInUse(c.records[k])) out << "\"" << UnitRecordName(c.records[k]) << "\"\n";
         else out << "(empty)\n";
     }
     return kExitOk;

@@ -208,7 +208,10 @@ TEST_F(CliTest, UnitShowListsRecordsAndNames) {
         for (int b = 0; b < 32; ++b) {
             Bytes block(51, 0);
             block[0] = uint8_t(b);
-            if (b == 0) std::memcpy(block.data() + 2, n == 2 ? "Ballad " : "Rock 5 ", 7);
+            if (b == 0) {
+                block[1] = kStoredPresetMark;
+                std::memcpy(block.data() + 2, n == 2 ? "Ballad " : "Rock 5 ", 7);
+            }
             m.StorePresetRecord(n, block);
         }
         m.presetSlotUsed[n - 1] = 1;

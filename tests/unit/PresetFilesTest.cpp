@@ -124,6 +124,7 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     for (int b = 0; b < 32; ++b) {
         Bytes block(51, uint8_t(0x30 + b % 10));
         block[0] = uint8_t(b);
+        if (b == 0) block[1] = kStoredPresetMark;
         m.StorePresetRecord(1, block);
         m.StorePresetRecord(3, block);
     }
@@ -140,7 +141,8 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
         const bool used = k == 0 || k == 2;
         if (used) {
             EXPECT_EQ(file[at], k + 1);
-            EXPECT_EQ(file[at + 1], 0x30);
+            EXPECT_EQ(file[at + 1], kStoredPresetMark);
+            EXPECT_EQ(file[at + 2], 0x30);
         } else {
             EXPECT_TRUE(std::all_of(file.begin() + at, file.begin() + at + 1572, [](uint8_t b) { return b == 100; }))
                 << "record " << k + 1;
@@ -153,8 +155,8 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read.value().systemBlock[18], 18);
     ASSERT_EQ(read.value().records.size(), 17u);
-    EXPECT_TRUE(UnitRecordInUse(read.value().records[2], 2));
-    EXPECT_FALSE(UnitRecordInUse(read.value().records[1], 1));
+    EXPECT_TRUE(UnitRecordInUse(read.value().records[2]));
+    EXPECT_FALSE(UnitRecordInUse(read.value().records[1]));
     EXPECT_EQ(read.value().records[0].size(), 1572u);
 }
 

@@ -97,9 +97,10 @@ Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path) {
     return WriteFileAtomically(path, EncodeUnitFile(model));
 }
 
-bool UnitRecordInUse(std::span<const uint8_t> record, int k) {
-    // An unused record is all 100s; a used one starts with its number (1..17).
-    return !record.empty() && record[0] == uint8_t(k + 1);
+bool UnitRecordInUse(std::span<const uint8_t> record) {
+    // The box marks a stored preset with 0xFF in its image's first byte; a download writes
+    // exactly the records that carry it.
+    return record.size() > 1 && record[1] == kStoredPresetMark;
 }
 
 std::string UnitRecordName(std::span<const uint8_t> record) {

@@ -53,8 +53,11 @@ Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t 
 Result<UnitFileContent> ReadUnitFile(const std::string& path);
 Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path);
 
-// Whether record k (0..16) of a unit file holds a preset, and its 7-character name.
-bool UnitRecordInUse(std::span<const uint8_t> record, int k);
+// First image byte of a preset the box holds.
+inline constexpr uint8_t kStoredPresetMark = 0xFF;
+
+// Whether a unit-file record holds a preset (the download writes only those), and its name.
+bool UnitRecordInUse(std::span<const uint8_t> record);
 std::string UnitRecordName(std::span<const uint8_t> record);
 
 } // namespace kv90
