@@ -1,0 +1,14 @@
+// `kv90mix curve`: a channel's total equaliser response from a preset file, as the editor
+// draws it, for documenting and comparing room tunings.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kv90::cli {
+
+// args start after "curve": FILE.prs --channel CH [--set voice|dance] [--csv]
+int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace kv90::cli

@@ -1,0 +1,130 @@
+#include "response/Plot.h"
+
+#include "response/CutDesign.h"
+#include "response/ResponseColours.h"
+
+namespace kv90 {
+
+Plot::Plot(PlotSink* d) : draw(d) {
+    for (ResponseSection& s : sections)
+        s.curve.fill(0.0); // a 0 dB high shelf is flat
+}
+
+void Plot::Store(int slot, double gain, double freq, double q, SectionType type) {
+    ResponseSection& s = sections[size_t(slot)];
+    s.gain = gain;
+    s.freq = freq;
+    s.q = q;
+    s.type = type;
+}
+
+void Plot::SetSection(int slot, double gain, double freq, double q, SectionType type) {
+    if (!ValidSlot(slot)) return;
+    Store(slot, gain, freq, q, type);
+    sections[size_t(slot)].Compute();
+}
+
+void Plot::SetSection(int slot, double gain, double freq, double q, SectionType type, float c0,
+                      float c1) {
+    if (!ValidSlot(slot)) return;
+    sections[size_t(slot)].c0 = c0;
+    sections[size_t(slot)].c1 = c1;
+    SetSection(slot, gain, freq, q, type);
+}
+
+void Plot::UpdateTotal() {
+    ResponseGrid::Column& total = sections[kTotalSlot].curve;
+    total = sections[0].curve;
+    for (int s = 1; s < kTotalSlot; ++s) {
+        const ResponseGrid::Column& c = sections[size_t(s)].curve;
+        for (int i = 0; i < kGridPoints; ++i)
+            total[i] += c[i];
+    }
+}
+
+void Plot::DrawTotal(int channel) {
+    UpdateTotal();
+    const uint32_t colour = TotalColours[size_t(channel) % TotalColours.size()];
+    if (draw) draw->FFTDraw(sections[kTotalSlot].curve.data(), kGridPoints, kTotalSlot, colour, 0);
+}
+
+void Plot::DrawSection(int slot, uint32_t colour) {
+    if (ValidSlot(slot) && draw)
+        draw->FFTDraw(sections[size_t(slot)].curve.data(), kGridPoints, slot, colour, 0);
+}
+
+void Plot::DrawBandMarker(int slot, double gain, BlockKind kind) {
+    if (!ValidSlot(slot) || !draw) return;
+    const ResponseSection& s = sections[size_t(slot)];
+    const double y = double(float(gain));
+    draw->DrawBlock(y, ResponseGrid::Position(s.freq),
+                    BandColours[size_t(slot) % BandColours.size()], slot, false, kind);
+    draw->SetBlockParameter(slot, s.freq, s.gain, s.q, int(s.type));
+}
+
+void Plot::ShowBandOverlay(int typeIndex, int slot, double gain, double q) {
+    if (slot < 0) slot = 0;
+    if (!ValidSlot(slot) || !draw) return;
+    const ResponseSection& s = sections[size_t(slot)];
+    draw->DrawParam(typeIndex, gain, ResponseGrid::Position(s.freq), float(s.freq), q, 0x00FFFF);
+    draw->DrawCurveFill(typeIndex, s.curve.data(), kGridPoints);
+    draw->SetCurveDisplay(true);
+}
+
+void Plot::HideBandOverlay() {
+    if (draw) draw->SetCurveDisplay(false);
+}
+
+void Plot::BuildCutCurve(bool highPass, int slopeCode, double cornerHz) {
+    constexpr double kStageQ = 0.05;
+    const int target = highPass ? kLowCutSlot : kHighCutSlot;
+    const CutDesign* design = CutDesignOf(slopeCode);
+    if (!design) {
+        // Off, the direct first-order slope, or a code no list offers (shown as off).
+        const bool direct = slopeCode == 1;
+        const SectionType type =
+            direct ? StageSectionType(StageOrder::First, highPass) : SectionType::Flat;
+        SetSection(target, 0.0, cornerHz, kStageQ, type, direct ? 1.0f : 0.0f, 0.0f);
+    } else {
+        const CutStage* last = nullptr;
+        for (int k = 0; k < kCutStages; ++k) {
+            const int slot = kCutStageSlot + k;
+            const CutStage& stage = design->stages[size_t(k)];
+            if (stage.order != StageOrder::None) {
+                SetSection(slot, 0.0, cornerHz, kStageQ, StageSectionType(stage.order, highPass),
+                           stage.c0, stage.c1);
+                last = &stage;
+            } else if (!(design->linkwitzRiley && k == 4)) {
+                // Linkwitz-Riley designs leave the last stage as it is; it is always flat.
+                SetSection(slot, 0.0, 1000.0, kStageQ, SectionType::Flat);
+            }
+        }
+        // The target carries the corner and the last stage's design; its curve is the cascade.
+        ResponseSection& t = sections[size_t(target)];
+        Store(target, 0.0, cornerHz, kStageQ, StageSectionType(last->order, highPass));
+        t.c0 = last->c0;
+        t.c1 = last->c1;
+        t.curve = sections[kCutStageSlot].curve;
+        for (int k = 1; k < kCutStages; ++k) {
+            const ResponseGrid::Column& c = sections[size_t(kCutStageSlot + k)].curve;
+            for (int i = 0; i < kGridPoints; ++i)
+                t.curve[i] += c[i];
+        }
+    }
+    DrawBandMarker(target, 0.0, highPass ? BlockKind::HighPass : BlockKind::LowPass);
+}
+
+void Plot::CopyTotalFrom(const Plot& source) {
+    sections[0].curve = source.Total();
+}
+
+BlockKind BandMarkerKind(int channel, int band) {
+    int first = -1; // first of the three lettered bands
+    if (channel == 0 || channel == 1) first = 17;
+    if (channel == 2) first = 7;
+    if (first >= 0 && band >= first && band < first + 3)
+        return BlockKind(int(BlockKind::Low) + band - first);
+    return BlockKind::NumberedCircle;
+}
+
+} // namespace kv90
