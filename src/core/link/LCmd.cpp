@@ -61,7 +61,7 @@ Bytes EncodeFrame(const LCmd& message, FrameMode mode) {
     if (mode == FrameMode::Raw) return payload;
     if (mode != FrameMode::Framed) return {};
     Bytes frame;
-    frame.reserve(payload.size() + kFrameOverhead);
+    frame.reserve(payload.size() + 1 + kFrameOverhead);
     uint8_t check = 0;
     auto emit = [&](uint8_t b) {
         frame.push_back(b);

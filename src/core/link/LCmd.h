@@ -117,7 +117,7 @@ inline constexpr uint8_t ModuleIp = 176;
 } // namespace Reply
 
 // Frame geometry.
-inline constexpr size_t kFrameOverhead = 8;     // everything but the payload
+inline constexpr size_t kFrameOverhead = 8;     // a frame is LEN + 8 bytes long
 inline constexpr size_t kMaxFrameSize = 255 + 8; // LEN is one byte
 
 class LCmd {

@@ -1,0 +1,45 @@
+// What the link manager needs of a transport, and where transports come from.
+//
+// The transports (USB, TCP, serial) implement LinkChannel through a thin adapter; tests may
+// plug in a channel of their own. Frames and events reach the manager on its own thread.
+#pragma once
+
+#include "link/LCmd.h"
+#include "link/LinkOwner.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv90 {
+
+class LinkChannel {
+public:
+    virtual ~LinkChannel() = default;
+    // append = false lets the frame replace a queued frame of the same command code.
+    virtual void Send(const Bytes& frame, bool append) = 0;
+    virtual void SetReplyTimeout(int ms) = 0;
+    virtual void SetRetryLimit(int count) = 0;
+    virtual void SetPaused(bool paused) = 0;
+    // Stops the worker and drops queued frames; the object is destroyed next.
+    virtual void Close() = 0;
+};
+
+class ChannelFactory {
+public:
+    virtual ~ChannelFactory() = default;
+    // An opened channel, or null when it cannot be opened.
+    virtual std::unique_ptr<LinkChannel> OpenSerial(const std::string& port, LinkOwner& owner) = 0;
+    virtual std::unique_ptr<LinkChannel> OpenUsb(LinkOwner& owner) = 0;
+    virtual std::unique_ptr<LinkChannel> OpenNet(LinkOwner& owner) = 0;
+    // The claimed HID device of the box, if one is plugged in.
+    virtual bool HidDevicePresent() const = 0;
+    // Serial ports in ascending order of port number.
+    virtual std::vector<std::string> SerialPorts() const = 0;
+    // The TCP client: start connecting to ip (first octet in the top byte), or drop it.
+    virtual void ActivateSocket(uint32_t ip) = 0;
+    virtual void DeactivateSocket() = 0;
+};
+
+} // namespace kv90

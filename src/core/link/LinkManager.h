@@ -1,0 +1,225 @@
+// Finds the box, opens one transport to it, checks its identity, reads it into the model,
+// dispatches every reply and keeps the link under watch. Also runs the acknowledge-driven
+// sequences: preset store/recall, factory default, whole-unit upload and download, memory
+// mode, the module address and the operation lock.
+//
+// Everything runs on the thread that owns the manager (the window thread); transports
+// deliver frames and events there. Windows are reached only through LinkHost.
+#pragma once
+
+#include "link/LinkChannel.h"
+#include "link/LinkHost.h"
+#include "link/LinkTimings.h"
+#include "model/LUnitControl.h"
+#include "model/PresetFiles.h"
+
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv90 {
+
+enum OperationState : int {
+    OpIdle = 0,
+    OpRecall = 1,
+    OpStore = 2,
+    OpFactoryReset = 3,
+    OpUploadPreset = 4,
+    OpDownloadRecords = 5,
+    OpLocked = 8,
+    OpStoreFinish = 9,
+    OpDownloadStart = 10,
+};
+
+inline constexpr uint32_t kDefaultLinkIp = 0xC0A80201; // 192.168.2.1
+inline constexpr int kProcessMarkerClose = 12;
+
+class LinkManager : public LinkOwner, public ModelHost {
+public:
+    LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& channels,
+                LinkTimings timings = {});
+    ~LinkManager() override;
+    LinkManager(const LinkManager&) = delete;
+    LinkManager& operator=(const LinkManager&) = delete;
+
+    // --- send routine and state ---
+    void SendCommand(const LCmd& message, bool append) override;
+    bool IsConnected() const { return connected_; }
+    bool IsLinked() const { return linked_; }
+    bool IsConnecting() const { return connecting_; }
+    uint8_t DeviceAddress() const override { return deviceAddress_; }
+    int OperationStateValue() const { return operationState_; }
+    int CurrentPreset() const { return currentPreset_; }
+    bool NewFirmware() const { return newFirmware_; }
+    uint32_t LinkIp() const { return linkIp_; }
+    uint32_t ModuleIp() const { return moduleIp_; }
+    int LinkMissLimit() const { return linkMissLimit_; }
+    const std::string& Identification() const { return identification_; }
+    const std::string& ComPortName() const { return comPortName_; }
+    bool HasTransport() const { return OpenChannel() != nullptr; }
+    bool UsbLinkOpen() const { return usbLink_ != nullptr; }
+    bool NetLinkOpen() const { return netLink_ != nullptr; }
+    void SetProcessMarker(int marker) { processMarker_ = marker; }
+    int ProcessMarker() const { return processMarker_; }
+
+    // --- starting and ending a link ---
+    // Runs the start-connection timer once (the program start enables it).
+    void StartConnectTimer();
+    // Click of the link button or the Connect menu item.
+    void LinkButtonClick();
+    void Disconnect();
+    void OpenSerialLink();
+    void OpenUsbLink();
+    void OpenNetLink();
+    // The HID device of the box appeared / went away.
+    void HidDeviceArrived();
+    void HidDeviceRemoved();
+
+    // --- connection dialog ---
+    void RestartScan();
+    void StartScan();
+    void ReportLinkBroken();
+    void ReportResult(bool found);
+    void RescanClick(); // btnOK: network step, then a new scan
+    void DemoClick();   // btnExit: work without a box
+    bool DeviceFound() const { return deviceFound_; }
+
+    // --- transfers and presets ---
+    bool UploadUnit();
+    bool StartDownload(const UnitFileContent& unit);
+    void StorePreset(int index, const std::string& name);
+    void RecallPreset(int number);
+    bool FactoryReset();
+    void SetWorkingStatus(int mode);
+    // Opening a preset file: all mute on, the body into the model and the box, refresh,
+    // and the progress window until the box's next level report.
+    bool ApplyPresetFile(std::span<const uint8_t> body);
+
+    // --- network address ---
+    void SetLinkIp(uint32_t ip);
+    void ApplyLinkIp();
+    void SetModuleIp(uint32_t ip);
+
+    // --- operation lock ---
+    void SetLock(const std::string& password);
+    // The unlock dialog's OK and Cancel.
+    void SubmitUnlock(const std::string& password);
+    void CancelUnlock();
+
+    // --- LinkOwner ---
+    void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs) override;
+    void OnLinkEvent(int code, int detail) override;
+
+    // --- ModelHost ---
+    bool IsRefreshing() const override { return host_.IsRefreshing(); }
+    void PresetListNameChanged(int number, const std::string& name) override {
+        host_.PresetListNameChanged(number, name);
+    }
+
+    const LinkTimings& Timings() const { return t_; }
+
+private:
+    using Payload = std::span<const uint8_t>;
+
+    LinkChannel* OpenChannel() const;
+    void CloseChannel(std::unique_ptr<LinkChannel>& channel);
+    bool CloseOpenChannel();
+    void SetReplyTimeout(int ms);
+    void SetRetryLimit(int count);
+    void SetPaused(bool paused);
+    void Send(uint8_t code, bool append);
+    void Send(uint8_t code, int b0, bool append);
+    std::string Text(const char* sid) { return host_.LookupText(sid); }
+    void DropLink(); // link lost: unlink, report, show the dialog
+    void ShowUnlinkedWindow();
+    void StartSingleShot(QTimer& timer, int ms);
+
+    // Replies.
+    void HandleReply(const Bytes& frame);
+    void OnPresence(uint8_t address);
+    void OnIdentification(Payload p);
+    void OnLockStatus(Payload p);
+    void OnPresetTable(Payload p);
+    void OnCurrentPreset(Payload p);
+    void OnModuleIp(Payload p);
+    void OnPresetName(Payload p);
+    void OnParamBlock(uint8_t address, Payload p);
+    void OnAcknowledge();
+    void OnLevels(Payload p);
+    void OnEeprom(Payload p);
+    void OnPresetBlock(uint8_t address, Payload p);
+    void OnDownloadBlock(Payload p);
+
+    // Transfers.
+    void SelectUploadPreset(int number, uint8_t address);
+    bool PresetStored(int number) const;
+    void SendNextRecord();
+    void SendDownloadBlock(int record, int block, size_t from, int count);
+    void FinishDownload();
+    void SaveUpload();
+
+    // Timer handlers.
+    void CheckLink();
+    void ComScan();
+    void ScanStep();
+    void Poll();
+    void LockPrompt();
+    void UnlockTick();
+
+    LUnitControl& model_;
+    LinkHost& host_;
+    ChannelFactory& channels_;
+    LinkTimings t_;
+
+    std::unique_ptr<LinkChannel> serialLink_, usbLink_, netLink_;
+    std::string comPortName_;
+    uint8_t deviceAddress_ = 0;
+    int maxUnitAddress_ = 0;
+    int unitCounter_ = 0;
+    std::array<uint8_t, 256> unitAddresses_{};
+    bool connecting_ = false;
+    bool connected_ = false;
+    bool linked_ = false;
+    int operationState_ = OpIdle;
+    int linkMissCount_ = 0;
+    int linkMissLimit_ = 5;
+    bool newFirmware_ = false;
+    int currentPreset_ = 0;
+    int processMarker_ = 0;
+    uint32_t linkIp_ = kDefaultLinkIp;
+    uint32_t moduleIp_ = 0;
+    bool moduleIpAdopted_ = false;
+    std::string identification_;
+
+    // Connection dialog.
+    bool deviceFound_ = false;
+    int scanIndex_ = 0;
+    int extraCount_ = 0;
+    std::vector<std::string> ports_;
+
+    // Transfers.
+    int uploadPresetIndex_ = 0;
+    int uploadProgress_ = 0;
+    int downloadRecordIndex_ = 0;
+    std::array<uint8_t, kSystemBlockSize> downloadSystemBlock_{};
+    std::vector<std::array<uint8_t, kPresetRecordSize>> downloadRecords_;
+    std::array<uint8_t, kUploadBlockSize> blockBuffer_{};
+
+    // Unlock dialog.
+    int checkCount_ = 0;
+    int unlockResult_ = 255;
+
+    // Main window timers.
+    QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_,
+        tmUpload_, tmInLevelDet_, tmLockPrompt_, tmComScan_, tmPolling_, tmLockClose_;
+    // Connection dialog timers.
+    QTimer tmConnect_, tmScanLinkBroken_, tmWatchDog_, tmRunComConnect_, tmRunUsbConnect_,
+        tmRunNetConnect_;
+    // Unlock dialog timers.
+    QTimer tmCheck_, tmCmd_;
+};
+
+} // namespace kv90

@@ -1,0 +1,240 @@
+// Presets in the box, whole-unit upload and download, memory mode, module address, lock.
+#include "LinkFixture.h"
+
+#include "model/PresetFiles.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace kv90;
+using namespace kv90::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SequenceTest : public LinkFixture {
+protected:
+    SimBox box;
+    void SetUp() override {
+        channels.netBox = &box;
+        ASSERT_TRUE(LinkUp());
+    }
+    // Runs an operation and waits for the sequence to end (the host hears LinkReady).
+    ::testing::AssertionResult Completes(const std::function<void()>& operation, int ms = 5000) {
+        const int before = host.ready;
+        operation();
+        if (WaitFor([&] { return host.ready > before && link->OperationStateValue() == OpIdle; }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "sequence did not end; state " << link->OperationStateValue();
+    }
+    static std::string TempPath(const std::string& name) {
+        return (fs::temp_directory_path() / ("kv90seq-" + std::to_string(::getpid()) + "-" + name)).string();
+    }
+};
+
+} // namespace
+
+TEST_F(SequenceTest, StoreNamesThePresetInTheBoxAndTheLists) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(4, "Live"); }));
+    EXPECT_TRUE(box.Eeprom().IsStored(5));
+    EXPECT_EQ(std::string(box.Eeprom().PresetImage(5).presetName, 7), "Live   ");
+    EXPECT_EQ(host.presetNames[5], "Live   ");
+    EXPECT_EQ(link->CurrentPreset(), 5);
+    EXPECT_EQ(LastSent(Cmd::StorePreset)->at(6), 5);
+    EXPECT_EQ(host.progressMax, 2);
+    EXPECT_FALSE(host.progressVisible);
+    EXPECT_EQ(model.presetSlotUsed[4], 1);
+}
+
+TEST_F(SequenceTest, RecallReadsTheParameterBlocksAgain) {
+    box.MutableImage().inputs[0].gain = 5;
+    ASSERT_TRUE(Completes([&] { link->StorePreset(0, "A"); }));
+    box.MutableImage().inputs[0].gain = 77; // edited at the box's front panel
+    const size_t before = CountSent(Cmd::ReadParamBlock);
+    ASSERT_TRUE(Completes([&] { link->RecallPreset(1); }));
+    EXPECT_EQ(CountSent(Cmd::ReadParamBlock) - before, 32u);
+    EXPECT_EQ(model.image.inputs[0].gain, 5);
+    EXPECT_EQ(LastSent(Cmd::RecallPreset)->at(6), 1);
+    EXPECT_EQ(host.progressMax, 32);
+}
+
+TEST_F(SequenceTest, FactoryResetEmptiesTheBoxAndReadsItAgain) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(2, "Gone"); }));
+    box.MutableImage().inputs[1].gain = 3;
+    ASSERT_TRUE(Completes([&] { link->FactoryReset(); }));
+    EXPECT_FALSE(box.Eeprom().IsStored(3));
+    EXPECT_EQ(model.presetSlotUsed[2], 0);
+    EXPECT_EQ(model.image.inputs[1].gain, kDefaultImage.inputs[1].gain);
+    EXPECT_EQ(link->LinkMissLimit(), 15); // until the next acknowledge
+}
+
+TEST_F(SequenceTest, MemoryModeIsSentAndRaisesTheMissLimitUntilTheAcknowledge) {
+    for (int mode : {2, 1, 0}) {
+        link->SetWorkingStatus(mode);
+        EXPECT_EQ(link->LinkMissLimit(), 15);
+        ASSERT_TRUE(WaitFor([&] { return box.Eeprom().MemoryMode() == mode && link->LinkMissLimit() == 5; }));
+        EXPECT_EQ(model.image.system.workingStatus, mode);
+    }
+    EXPECT_EQ(host.workingStatus, "Working Status : Memorize");
+}
+
+TEST_F(SequenceTest, UploadOfU02AndU05WritesTheUnitFile) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(1, "Two"); }));
+    ASSERT_TRUE(Completes([&] { link->StorePreset(4, "Five"); }));
+    const std::string chosen = TempPath("room.backup.unt");
+    host.unitFileName = chosen;
+    const size_t before = channels.log.sent.size();
+    ASSERT_TRUE(Completes([&] { ASSERT_TRUE(link->UploadUnit()); }));
+    const std::string saved = PresetFileName(chosen, ".unt");
+    ASSERT_EQ(host.savedUnitFiles, std::vector<std::string>{saved});
+    EXPECT_EQ(host.progressMax, 2);
+
+    // select 2, blocks 0..31, select 5, blocks 0..31
+    std::vector<int> selects;
+    for (size_t i = before; i < channels.log.sent.size(); ++i)
+        if (channels.log.sent[i][5] == Cmd::SelectPreset) selects.push_back(channels.log.sent[i][6]);
+    EXPECT_EQ(selects, (std::vector<int>{2, 5}));
+    EXPECT_EQ(CountSent(Cmd::ReadPresetBlock), 64u);
+
+    auto unit = ReadUnitFile(saved);
+    ASSERT_TRUE(unit) << unit.error();
+    for (int k = 0; k < 17; ++k) EXPECT_EQ(UnitRecordInUse(unit.value().records[size_t(k)]), k == 1 || k == 4) << k;
+    EXPECT_EQ(UnitRecordName(unit.value().records[4]), "Five   ");
+    fs::remove(saved);
+}
+
+TEST_F(SequenceTest, UploadNeedsAStoredPreset) {
+    EXPECT_FALSE(link->UploadUnit());
+    EXPECT_EQ(host.information, std::vector<std::string>{"SID_INFO_NO_SAVE_EXIST"});
+}
+
+TEST_F(SequenceTest, DownloadSkipsEmptyRecordsAndEndsUnlinked) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(1, "Two"); }));
+    ASSERT_TRUE(Completes([&] { link->StorePreset(3, "Four"); }));
+    const std::string chosen = TempPath("down");
+    host.unitFileName = chosen;
+    ASSERT_TRUE(Completes([&] { ASSERT_TRUE(link->UploadUnit()); }));
+    auto unit = ReadUnitFile(chosen + ".unt");
+    ASSERT_TRUE(unit);
+    fs::remove(chosen + ".unt");
+
+    // Into a fresh box on a new link.
+    SimBox fresh;
+    channels.netBox = &fresh;
+    link->Disconnect();
+    ASSERT_TRUE(LinkUp());
+    const size_t before = channels.log.sent.size();
+    ASSERT_TRUE(link->StartDownload(unit.value()));
+    EXPECT_FALSE(host.windowEnabled);
+    EXPECT_FALSE(host.progressModal);
+    ASSERT_TRUE(WaitFor([&] { return !link->HasTransport(); }));
+    EXPECT_TRUE(host.windowEnabled);
+    EXPECT_TRUE(fresh.Eeprom().IsStored(2));
+    EXPECT_TRUE(fresh.Eeprom().IsStored(4));
+    EXPECT_FALSE(fresh.Eeprom().IsStored(3));
+    EXPECT_EQ(std::string(fresh.Eeprom().PresetImage(4).presetName, 7), "Four   ");
+
+    // Erase, system block, two records of 32 blocks (the last of 16 bytes), reset.
+    std::vector<int> codes = SentCodes(before);
+    EXPECT_EQ(codes.front(), Cmd::FactoryDefault);
+    EXPECT_EQ(codes[1], Code::WriteEeprom);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code::Download), 64);
+    EXPECT_EQ(codes.back(), Code::McuReset);
+    const Bytes* last = nullptr;
+    for (size_t i = before; i < channels.log.sent.size(); ++i)
+        if (channels.log.sent[i][5] == Code::Download && channels.log.sent[i][6] == 31) last = &channels.log.sent[i];
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->size(), 9u + 2 + 16);
+    EXPECT_EQ(host.progressPositions.back(), 18);
+}
+
+TEST_F(SequenceTest, DownloadWithoutPresetsStillErasesWritesAndResets) {
+    UnitFileContent empty;
+    empty.records.assign(17, Bytes(kPresetRecordSize, kUnusedRecordByte));
+    const size_t before = channels.log.sent.size();
+    ASSERT_TRUE(link->StartDownload(empty));
+    ASSERT_TRUE(WaitFor([&] { return !link->HasTransport(); }));
+    EXPECT_EQ(SentCodes(before), (std::vector<int>{Cmd::FactoryDefault, Code::WriteEeprom, Code::McuReset}));
+}
+
+TEST_F(SequenceTest, PresetFileApplyClosesItsProgressOnTheNextLevelReport) {
+    LUnitControl source;
+    source.image.inputs[2].gain = 66;
+    const Bytes body = source.BuildPresetBody();
+    ASSERT_TRUE(Completes([&] { ASSERT_TRUE(link->ApplyPresetFile(body)); }));
+    EXPECT_EQ(link->ProcessMarker(), 0);
+    EXPECT_FALSE(host.progressVisible);
+    ASSERT_TRUE(WaitFor([&] { return box.Image().inputs[2].gain == 66; }));
+    EXPECT_EQ(model.image.inputs[2].gain, 66);
+}
+
+TEST_F(LinkFixture, LockedBoxAsksForThePasswordUntilItIsRight) {
+    SimConfig config;
+    config.lockPassword = "1234";
+    SimBox box(config);
+    channels.netBox = &box;
+    std::vector<std::string> tries = {"9999", "1234"};
+    host.onUnlockDialog = [&] {};
+    Make();
+    link->LinkButtonClick();
+    ASSERT_TRUE(WaitFor([&] { return host.unlockShows == 1; }));
+    EXPECT_EQ(link->OperationStateValue(), OpLocked);
+    EXPECT_EQ(host.ready, 0);
+
+    link->SubmitUnlock("9999");
+    ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Password Error!!"});
+    link->SubmitUnlock("1234");
+    ASSERT_TRUE(WaitFor([&] { return host.ready == 1; }));
+    EXPECT_FALSE(host.unlockVisible);
+    // The read goes on with the preset table, sent so that it may replace.
+    EXPECT_EQ(CountSent(Cmd::PresetTable), 1u);
+    const Bytes* submit = LastSent(Code::PassSubmit);
+    EXPECT_EQ(Bytes(submit->begin() + 6, submit->begin() + 11), (Bytes{0, '1', '2', '3', '4'}));
+}
+
+TEST_F(LinkFixture, UnlockWithoutAnAnswerTimesOutAndUnlinks) {
+    SimConfig config;
+    config.lockPassword = "ab";
+    SimBox box(config);
+    channels.netBox = &box;
+    Make();
+    link->LinkButtonClick();
+    ASSERT_TRUE(WaitFor([&] { return host.unlockShows == 1; }));
+    channels.last->GoSilent(false);
+    link->SubmitUnlock("ab");
+    ASSERT_TRUE(WaitFor([&] { return !link->HasTransport(); }));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Check Time Out!"});
+    EXPECT_FALSE(host.unlockVisible);
+}
+
+TEST_F(SequenceTest, SettingTheLockUnlinks) {
+    link->SetLock("ab");
+    ASSERT_TRUE(WaitFor([&] { return !link->HasTransport(); }));
+    EXPECT_TRUE(box.LockActive());
+    const Bytes* set = LastSent(Code::SetLock);
+    EXPECT_EQ(Bytes(set->begin() + 6, set->begin() + 10), (Bytes{'a', 'b', 0, 0}));
+}
+
+TEST_F(LinkFixture, ModuleAddressIsAdoptedOverUsbAndCanBeChanged) {
+    SimConfig config;
+    config.moduleIp = {10, 0, 0, 7};
+    SimBox box(config);
+    channels.hid = true;
+    channels.usbBox = &box;
+    ASSERT_TRUE(LinkUp());
+    EXPECT_EQ(link->ModuleIp(), 0x0A000007u);
+    ASSERT_TRUE(WaitFor([&] { return link->LinkIp() == 0x0A000007u; }));
+    EXPECT_EQ(channels.log.sockets.back(), 0x0A000007u);
+    EXPECT_TRUE(host.menuVisible["UnitIpAddrChange"]);
+
+    const size_t before = CountSent(Cmd::SetModuleIp);
+    link->SetModuleIp(0x0A000007u); // the same address: nothing is sent
+    EXPECT_EQ(CountSent(Cmd::SetModuleIp), before);
+    link->SetModuleIp(0x0A000009u);
+    const Bytes* set = LastSent(Cmd::SetModuleIp);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->at(3), 253);
+    EXPECT_EQ(Bytes(set->begin() + 6, set->begin() + 10), (Bytes{10, 0, 0, 9}));
+    ASSERT_TRUE(WaitFor([&] { return box.ModuleIp() == std::array<uint8_t, 4>{10, 0, 0, 9}; }));
+}
