@@ -422,8 +422,8 @@ void LinkManager::OnIdentification(Payload p) {
         SetPaused(true);
         host_.CloseScanDialog();
         connected_ = false;
-        host_.LinkBroken();
         host_.ShowInformation(error, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
+        host_.LinkBroken();
         return;
     }
     host_.SetLinkButton(Text("SID_LINK"), true);
