@@ -179,6 +179,11 @@ bool ResponseSection::Coefficients(BiquadCoefficients& out) const {
     return true;
 }
 
+namespace {
+// -10 log10(x) as a multiple of ln(x), the cheaper logarithm.
+constexpr double kMinusTenOverLn10 = -10.0 / std::numbers::ln10;
+} // namespace
+
 void ResponseSection::Compute() {
     BiquadCoefficients c;
     if (type == SectionType::Flat || !Coefficients(c)) {
@@ -197,7 +202,7 @@ void ResponseSection::Compute() {
         const double nIm = c.b1 * sin1[i] + c.b2 * sin2[i];
         const double aRe = 1.0 + c.a1 * cos1[i] + c.a2 * cos2[i];
         const double aIm = c.a1 * sin1[i] + c.a2 * sin2[i];
-        curve[i] = -10.0 * std::log10((aRe * aRe + aIm * aIm) / (nRe * nRe + nIm * nIm));
+        curve[i] = kMinusTenOverLn10 * std::log((aRe * aRe + aIm * aIm) / (nRe * nRe + nIm * nIm));
     }
 }
 

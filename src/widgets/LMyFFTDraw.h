@@ -1,0 +1,240 @@
+// The response plot: a black panel with a dB grid, logarithmic frequency lines and labels,
+// curves, band markers, an optional large text and the selected band's overlay.
+//
+// Each screen region keeps its own cached page. Grid, curves and labels are drawn into the
+// pages only when data or settings change; markers, the stored text and the translucent
+// overlay are drawn over the cached plot page at every paint, so repeated page updates show
+// exactly one layer of the overlay.
+#pragma once
+
+#include "FloatText.h"
+#include "response/PlotSink.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kv90 {
+
+class LMyFFTDraw : public QWidget, public PlotSink {
+    Q_OBJECT
+  public:
+    enum class TMyAxisStyle { Box, Centered, CenteredBox, LB, None };
+    enum class TMyAxisFormat { Linear, Log };
+    enum class TFFTNumber { n256, n512, n1024, n2048, n4096 };
+    enum class TSampleRate { n48000, n96000, n192000 };
+    // 0 line; 1 filled squares; 2 background squares; 3 line and filled; 4 line and background.
+    enum TMyPlotStyle {
+        psLine = 0,
+        psSquares,
+        psHollowSquares,
+        psLineSquares,
+        psLineHollowSquares
+    };
+
+    static constexpr int kBlockCount = 50;
+
+    explicit LMyFFTDraw(QWidget* parent = nullptr);
+    ~LMyFFTDraw() override;
+
+    // --- data ---
+    bool FFTDraw(const double* y, int n, int id, uint32_t colour, int style) override;
+    bool FFTDraw(const double* x, const double* y, int n, int id, uint32_t colour, int style);
+    bool FFTDrawRange(double xFirst, double xLast, const double* y, int n, int id, uint32_t colour,
+                      int style);
+    bool RemovePlot(int id);
+    int PlotCount() const;
+    void DrawBlock(double y, double x, uint32_t colour, int n, bool hidden,
+                   BlockKind kind) override;
+    void SetBlockParameter(int n, double frequency, double gain, double q, int typeCode) override;
+    QPoint GetBlockPos(int n) const;
+    int GetPlotWidth() const { return pages_[kPlotPage].rect.width(); }
+    int GetPlotHeight() const { return pages_[kPlotPage].rect.height(); }
+    QRect PlotRect() const { return pages_[kPlotPage].rect; }
+    void DrawParam(int t, double gain, double x, float frequency, double q,
+                   uint32_t colour) override;
+    void DrawCurveFill(int t, const double* values, int count) override;
+    void SetCurveDisplay(bool on) override { overlay_.shown = on; }
+    void SetParameterDisplay(bool on) { showAllParams_ = on; }
+    void DrawTextA(int x, int y, int size, uint32_t colour, const QString& fontName,
+                   const QString& text);
+    void UpdateCurvePage();
+    // Lays out if needed and draws every page now (grid, curves, labels, titles).
+    void Redraw();
+    double ScreenX(double v) const;
+    double ScreenY(double v) const;
+    // Grid position of a frequency with this control's grid size and sampling rate.
+    double FrequencyPosition(double hertz) const;
+
+    // --- properties ---
+    bool AutoRedraw() const { return autoRedraw_; }
+    void SetAutoRedraw(bool on);
+    void SetColor(uint32_t c);
+    void SetAxisColor(uint32_t c);
+    void SetGridColor(uint32_t c);
+    void SetAxisStyle(TMyAxisStyle s);
+    void SetXAxisFormat(TMyAxisFormat f);
+    void SetYAxisFormat(TMyAxisFormat f);
+    void SetShowXLabel(bool on);
+    void SetShowYLabel(bool on);
+    void SetShowXTitle(bool on);
+    void SetShowYTitle(bool on);
+    void SetShowPlotTitle(bool on);
+    bool ShowXLabel() const { return showXLabel_; }
+    bool ShowYLabel() const { return showYLabel_; }
+    bool ShowPlotTitle() const { return showPlotTitle_; }
+    void SetXAutoScale(bool on);
+    void SetYAutoScale(bool on);
+    void SetXMin(double v);
+    void SetXMax(double v);
+    void SetYMin(double v);
+    void SetYMax(double v);
+    double XMin() const { return xMin_; }
+    double XMax() const { return xMax_; }
+    double YMin() const { return yMin_; }
+    double YMax() const { return yMax_; }
+    void SetXLabelPrecision(int v);
+    void SetYLabelPrecision(int v);
+    void SetXLabelDigits(int v);
+    void SetYLabelDigits(int v);
+    void SetXLabelFormat(TFloatFormat f);
+    void SetYLabelFormat(TFloatFormat f);
+    void SetPointSize(int v);
+    void SetShowHorzGrid(bool on);
+    void SetShowVertGrid(bool on);
+    void SetShowHorzTicks(bool on);
+    void SetShowVertTicks(bool on);
+    void SetHorzTickLength(int v);
+    void SetVertTickLength(int v);
+    void SetNumHorzGrid(int v);
+    void SetNumVertGrid(int v);
+    void SetXTitle(const QString& t);
+    void SetYTitle(const QString& t);
+    void SetPlotTitle(const QString& t);
+    void SetAxisLabelFont(const QFont& f);
+    void SetAxisTitleFont(const QFont& f);
+    void SetPlotTitleFont(const QFont& f);
+    void SetFFTNuimber(TFFTNumber n);
+    void SetSampleRate(TSampleRate r);
+    // The settings every channel plot of the main window uses.
+    void ApplyChannelPlotSettings();
+
+    // The texts the x and y label pages show, in drawing order (for tests).
+    QStringList XLabelTexts() const;
+    QStringList YLabelTexts() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // One entry of the plot list.
+    struct PlotMember {
+        std::vector<double> x, y;
+        uint32_t colour = 0;
+        int style = 0;
+        int id = 0;
+    };
+    struct Block {
+        double x = 0, y = 0;
+        uint32_t colour = 0;
+        BlockKind kind = BlockKind::NumberedSquare;
+        bool hidden = false;
+        double sx = 0, sy = 0;
+        int ix = 0, iy = 0;
+        double frequency = 0, gain = 0, q = 0;
+        int typeCode = 0;
+    };
+    struct Overlay {
+        bool shown = false;
+        int t = 0;
+        double gain = 0, x = 0, q = 0;
+        float frequency = 0;
+        uint32_t colour = 0;
+        std::vector<double> curve;
+    };
+    struct Page {
+        QPixmap pixmap;
+        QRect rect;
+    };
+    enum PageIndex {
+        kPlotPage,
+        kXLabelPage,
+        kYLabelPage,
+        kXTitlePage,
+        kYTitlePage,
+        kYTitleScratchPage,
+        kTitlePage,
+        kRightMarginPage,
+        kCoordPage,
+        kPageCount
+    };
+    enum class Dirty { None, Plot, All };
+
+    bool StorePlot(std::vector<double> x, std::vector<double> y, int id, uint32_t colour,
+                   int style);
+    void DataChanged();
+    void AutoScale();
+    void EqualRange(double& min, double& max, TMyAxisFormat format) const;
+    void Invalidate(Dirty what);
+    void Layout();
+    void RenderPages();
+    void RenderPlotPage();
+    void RenderXLabels();
+    void RenderYLabels();
+    void RenderTitles();
+    void SetBlockPosition(int n);
+    void PaintDecorations(QPainter& p) const;
+    void PaintBlocks(QPainter& p) const;
+    void PaintStoredText(QPainter& p) const;
+    void PaintOverlay(QPainter& p) const;
+    void ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
+                   uint32_t colour, bool overlayPlacement) const;
+    std::vector<double> GridValues(bool xAxis) const;
+    QString XLabelText(double hertz) const;
+    int PlotWidth() const { return pages_[kPlotPage].rect.width(); }
+    int PlotHeight() const { return pages_[kPlotPage].rect.height(); }
+    double MapX(double v, double w) const;
+    double MapY(double v, double h) const;
+
+    // Plots, newest first.
+    std::vector<std::unique_ptr<PlotMember>> plots_;
+    std::array<Block, kBlockCount> blocks_{};
+    Overlay overlay_;
+    bool showAllParams_ = false;
+    struct {
+        int x = 0, y = 0, size = 0;
+        uint32_t colour = 0;
+        QString font, text;
+    } storedText_;
+    std::array<Page, kPageCount> pages_{};
+    QSize laidOut_;
+    bool needLayout_ = true;
+    Dirty dirty_ = Dirty::All;
+
+    bool autoRedraw_ = true;
+    uint32_t color_ = 0x000000;
+    uint32_t axisColor_ = 35840;
+    uint32_t gridColor_ = 0x004800;
+    TMyAxisStyle axisStyle_ = TMyAxisStyle::CenteredBox;
+    TMyAxisFormat xFormat_ = TMyAxisFormat::Linear, yFormat_ = TMyAxisFormat::Linear;
+    bool showXLabel_ = true, showYLabel_ = true;
+    bool showXTitle_ = false, showYTitle_ = false, showPlotTitle_ = false;
+    bool xAutoScale_ = true, yAutoScale_ = true;
+    double yMax_ = 18.0, yMin_ = -18.0, xMax_ = 4130.0, xMin_ = 1030.0;
+    int xLabelPrecision_ = 4, yLabelPrecision_ = 5, xLabelDigits_ = 4, yLabelDigits_ = 4;
+    TFloatFormat xLabelFormat_ = TFloatFormat::General, yLabelFormat_ = TFloatFormat::General;
+    int pointSize_ = 2;
+    bool showHorzGrid_ = true, showVertGrid_ = true, showHorzTicks_ = true, showVertTicks_ = true;
+    int horzTickLength_ = 0, vertTickLength_ = 0;
+    int numHorzGrid_ = 11, numVertGrid_ = 10;
+    QString xTitle_ = "Frequency ", yTitle_ = "dB", plotTitle_ = "Frequency Response";
+    QFont plotTitleFont_, axisTitleFont_, axisLabelFont_, mouseCoordFont_;
+    QColor plotTitleColour_, axisTitleColour_, axisLabelColour_;
+    TFFTNumber fftNumber_ = TFFTNumber::n4096;
+    TSampleRate sampleRate_ = TSampleRate::n48000;
+};
+
+} // namespace kv90

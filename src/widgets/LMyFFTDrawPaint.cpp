@@ -1,0 +1,419 @@
+// Response plot: the cached pages and what is painted over the plot page at every update.
+#include "LMyFFTDraw.h"
+#include "VclColor.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kv90 {
+
+namespace {
+
+// log10 of the frequencies labelled below the plot; a narrow plot shows the first four.
+constexpr double kXLabelLogs[] = {1.301029996, 2.0,         3.0,         4.0,         4.301029996,
+                                  1.698970004, 2.301029996, 2.698970004, 3.301029996, 3.698970004};
+constexpr int kWideLabelWidth = 800;
+constexpr uint32_t kOverlayGrey = 0x808080;
+constexpr int kOverlayAlpha = 30;
+
+// Font sizes are given in points at 96 dpi, as the panel's texts were laid out.
+QFont SizedFont(const QString& family, int points) {
+    QFont f(family.isEmpty() ? QStringLiteral("Tahoma") : family);
+    f.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    return f;
+}
+
+// Text with its top-left corner at (x, y).
+void TextAt(QPainter& p, int x, int y, const QString& text) {
+    p.drawText(x, y + p.fontMetrics().ascent(), text);
+}
+
+QString FreqText(double hertz) {
+    char buf[48];
+    if (hertz >= 1000)
+        std::snprintf(buf, sizeof buf, "%4.2fKHz", hertz * 0.001);
+    else
+        std::snprintf(buf, sizeof buf, "%4.1fHz", hertz);
+    return QString::fromLatin1(buf);
+}
+
+QString Printf(const char* fmt, double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return QString::fromLatin1(buf);
+}
+
+} // namespace
+
+void LMyFFTDraw::paintEvent(QPaintEvent* event) {
+    if (size() != laidOut_) needLayout_ = true;
+    if (needLayout_) dirty_ = Dirty::All;
+    if (dirty_ != Dirty::None) RenderPages();
+    QPainter p(this);
+    for (int i = 0; i < kPageCount; ++i) {
+        if (i == kCoordPage || !pages_[size_t(i)].rect.isValid()) continue;
+        if (pages_[size_t(i)].rect.intersects(event->rect()))
+            p.drawPixmap(pages_[size_t(i)].rect.topLeft(), pages_[size_t(i)].pixmap);
+    }
+    const QRect plot = PlotRect();
+    if (!plot.isValid()) return;
+    p.setClipRect(plot);
+    p.translate(plot.topLeft());
+    PaintDecorations(p);
+}
+
+void LMyFFTDraw::RenderPages() {
+    if (needLayout_) Layout();
+    const bool all = dirty_ == Dirty::All;
+    dirty_ = Dirty::None;
+    if (width() <= 0 || height() <= 0) return;
+    RenderPlotPage();
+    if (!all) return;
+    RenderXLabels();
+    RenderYLabels();
+    RenderTitles();
+}
+
+std::vector<double> LMyFFTDraw::GridValues(bool xAxis) const {
+    std::vector<double> out;
+    if (xAxis && xFormat_ == TMyAxisFormat::Linear) {
+        return out; // the linear frequency grid is drawn by decades below
+    }
+    const TMyAxisFormat format = xAxis ? xFormat_ : yFormat_;
+    const double lo = xAxis ? xMin_ : yMin_, hi = xAxis ? xMax_ : yMax_;
+    const int between = xAxis ? numVertGrid_ : numHorzGrid_;
+    if (format == TMyAxisFormat::Linear) {
+        for (int k = 1; k <= between; ++k)
+            out.push_back(lo + k * (hi - lo) / (between + 1));
+        return out;
+    }
+    // Log: every power of ten in range and evenly spaced lines between.
+    if (lo <= 0 || hi <= 0) return out;
+    for (int e = int(std::floor(std::log10(lo))); e <= int(std::ceil(std::log10(hi))); ++e) {
+        const double d = std::pow(10.0, e);
+        for (int k = 0; k <= between; ++k) {
+            const double v = d + k * (d * 10 - d) / (between + 1);
+            if (v >= lo && v <= hi) out.push_back(v);
+        }
+    }
+    return out;
+}
+
+void LMyFFTDraw::RenderPlotPage() {
+    Page& page = pages_[kPlotPage];
+    const int W = page.rect.width(), H = page.rect.height();
+    if (W <= 0 || H <= 0) return;
+    page.pixmap.fill(QColorOf(color_));
+    QPainter p(&page.pixmap);
+    const QColor axis = QColorOf(axisColor_), grid = QColorOf(gridColor_);
+
+    const std::vector<double> horz = GridValues(false);
+    if (showHorzGrid_) {
+        p.setPen(grid);
+        for (double v : horz)
+            p.drawLine(0, int(ScreenY(v)), W, int(ScreenY(v)));
+    }
+    // Frequency lines: decades in the axis colour, the lines between in the grid colour.
+    std::vector<std::pair<int, bool>> vert; // pixel, is a decade
+    if (xFormat_ == TMyAxisFormat::Linear) {
+        for (int d = 1; d <= 14; ++d)
+            for (int m = 1; m <= 10; ++m)
+                vert.emplace_back(int(ScreenX(FrequencyPosition(m * std::pow(10.0, d)))), m == 1);
+    } else {
+        for (double v : GridValues(true)) {
+            const double l = std::log10(v);
+            vert.emplace_back(int(ScreenX(v)), std::abs(l - std::round(l)) < 1e-9);
+        }
+    }
+    if (showVertGrid_) {
+        for (const auto& [x, decade] : vert) {
+            if (x < -1 || x > W) continue;
+            p.setPen(decade ? axis : grid);
+            p.drawLine(x, 0, x, H);
+        }
+    }
+    p.setPen(axis);
+    if (showHorzTicks_)
+        for (double v : horz)
+            p.drawLine(0, int(ScreenY(v)), horzTickLength_, int(ScreenY(v)));
+    if (showVertTicks_)
+        for (const auto& [x, decade] : vert)
+            if (x >= -1 && x <= W) p.drawLine(x, H, x, H - vertTickLength_ - 2);
+    const bool box = axisStyle_ == TMyAxisStyle::Box || axisStyle_ == TMyAxisStyle::CenteredBox;
+    const bool centred =
+        axisStyle_ == TMyAxisStyle::Centered || axisStyle_ == TMyAxisStyle::CenteredBox;
+    if (box) p.drawRect(0, 0, W - 1, H - 1);
+    if (centred) {
+        if (yMax_ != yMin_) p.drawLine(0, int(ScreenY(0)), W, int(ScreenY(0)));
+        if (xMax_ != xMin_) p.drawLine(int(ScreenX(0)), 0, int(ScreenX(0)), H);
+    }
+    if (axisStyle_ == TMyAxisStyle::LB) {
+        p.drawLine(0, 0, 0, H - 1);
+        p.drawLine(0, H - 1, W, H - 1);
+    }
+
+    // Curves, newest first. Points far outside the page are only moved to.
+    QPolygon run;
+    run.reserve(4096);
+    for (const auto& plot : plots_) {
+        const QColor c = QColorOf(plot->colour);
+        p.setPen(QPen(c, 2));
+        p.setBrush(plot->style == psSquares || plot->style == psLineSquares
+                       ? QBrush(c)
+                       : QBrush(QColorOf(color_)));
+        const bool lines = plot->style == psLine || plot->style == psLineSquares ||
+                           plot->style == psLineHollowSquares;
+        const bool squares = plot->style != psLine;
+        run.clear();
+        auto flush = [&] {
+            if (run.size() > 1) p.drawPolyline(run);
+            run.clear();
+        };
+        for (size_t i = 0; i < plot->y.size(); ++i) {
+            const int x = int(ScreenX(plot->x[i])), y = int(ScreenY(plot->y[i]));
+            if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) {
+                flush();
+                continue;
+            }
+            if (lines) {
+                // Consecutive points on the same pixel add nothing to the line.
+                if (run.isEmpty() || run.last() != QPoint(x, y)) run.append(QPoint(x, y));
+            }
+            if (squares)
+                p.drawRect(QRect(QPoint(x - pointSize_, y - pointSize_),
+                                 QPoint(x + pointSize_, y + pointSize_)));
+        }
+        flush();
+    }
+}
+
+QString LMyFFTDraw::XLabelText(double hertz) const {
+    if (hertz < 1000)
+        return FloatText(hertz, xLabelFormat_, xLabelPrecision_, xLabelDigits_) + "Hz";
+    return FloatText(hertz * 0.001, xLabelFormat_, xLabelPrecision_, xLabelDigits_) + "K" + "Hz";
+}
+
+QStringList LMyFFTDraw::XLabelTexts() const {
+    QStringList out;
+    if (!showXLabel_) return out;
+    const int count = width() >= kWideLabelWidth ? 10 : 4;
+    for (int i = 0; i < count; ++i)
+        out << XLabelText(std::pow(10.0, kXLabelLogs[i]));
+    return out;
+}
+
+QStringList LMyFFTDraw::YLabelTexts() const {
+    QStringList out;
+    if (!showYLabel_) return out;
+    auto text = [&](double v) {
+        return FloatText(v, yLabelFormat_, yLabelPrecision_, yLabelDigits_);
+    };
+    if (yFormat_ == TMyAxisFormat::Log) {
+        for (int e = int(std::ceil(std::log10(yMin_))); e <= int(std::floor(std::log10(yMax_)));
+             ++e)
+            out << text(std::pow(10.0, e));
+        return out;
+    }
+    out << "+" + text(yMax_) + "dB" << text(yMin_) + "dB";
+    for (int k = 2, previous = 0; previous < numHorzGrid_ - 1; previous = k, k += 2) {
+        const double v = yMin_ + k * (yMax_ - yMin_) / (numHorzGrid_ + 1);
+        out << (v > 0 ? "+" : "") + text(v) + "dB";
+    }
+    return out;
+}
+
+void LMyFFTDraw::RenderXLabels() {
+    Page& page = pages_[kXLabelPage];
+    if (!page.rect.isValid()) return;
+    page.pixmap.fill(QColorOf(color_));
+    if (!showXLabel_) return;
+    QPainter p(&page.pixmap);
+    p.setFont(axisLabelFont_);
+    p.setPen(axisLabelColour_);
+    const QStringList texts = XLabelTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        const double x = ScreenX(FrequencyPosition(std::pow(10.0, kXLabelLogs[i])));
+        TextAt(p, int(x - p.fontMetrics().horizontalAdvance(texts[i]) / 2.0), 1, texts[i]);
+    }
+}
+
+void LMyFFTDraw::RenderYLabels() {
+    Page& page = pages_[kYLabelPage];
+    if (!page.rect.isValid()) return;
+    page.pixmap.fill(QColorOf(color_));
+    if (!showYLabel_) return;
+    QPainter p(&page.pixmap);
+    p.setFont(axisLabelFont_);
+    p.setPen(axisLabelColour_);
+    const QFontMetrics fm = p.fontMetrics();
+    const int w = page.rect.width(), th = fm.height();
+    const QStringList texts = YLabelTexts();
+    auto right = [&](const QString& t, int y) { TextAt(p, w - fm.horizontalAdvance(t) - 2, y, t); };
+    if (yFormat_ == TMyAxisFormat::Log) {
+        int e = int(std::ceil(std::log10(yMin_)));
+        for (const QString& t : texts)
+            right(t, int(ScreenY(std::pow(10.0, e++)) - th / 2));
+        return;
+    }
+    right(texts[0], 0);
+    right(texts[1], int(ScreenY(yMin_) - th));
+    for (int i = 2, k = 2; i < texts.size(); ++i, k += 2)
+        right(texts[i], int(ScreenY(yMin_ + k * (yMax_ - yMin_) / (numHorzGrid_ + 1)) - th / 2));
+}
+
+void LMyFFTDraw::RenderTitles() {
+    const QColor back = QColorOf(color_);
+    for (PageIndex i : {kTitlePage, kXTitlePage, kYTitlePage, kYTitleScratchPage, kRightMarginPage})
+        if (pages_[i].rect.isValid()) pages_[i].pixmap.fill(back);
+    const int plotW = PlotWidth(), plotH = PlotHeight();
+    if (showPlotTitle_ && pages_[kTitlePage].rect.isValid()) {
+        QPainter p(&pages_[kTitlePage].pixmap);
+        p.setFont(plotTitleFont_);
+        p.setPen(plotTitleColour_);
+        const QFontMetrics fm = p.fontMetrics();
+        const int x =
+            pages_[kPlotPage].rect.left() + (plotW - fm.horizontalAdvance(plotTitle_)) / 2;
+        TextAt(p, x, pages_[kTitlePage].rect.height() - 3 * fm.height() / 2, plotTitle_);
+    }
+    if (showXTitle_ && pages_[kXTitlePage].rect.isValid()) {
+        QPainter p(&pages_[kXTitlePage].pixmap);
+        p.setFont(axisTitleFont_);
+        p.setPen(axisTitleColour_);
+        const QFontMetrics fm = p.fontMetrics();
+        TextAt(p, (plotW - fm.horizontalAdvance(xTitle_)) / 2,
+               pages_[kXTitlePage].rect.height() - 3 * fm.height() / 2, xTitle_);
+    }
+    if (showYTitle_ && pages_[kYTitlePage].rect.isValid()) {
+        QPainter p(&pages_[kYTitlePage].pixmap);
+        p.setFont(axisTitleFont_);
+        p.setPen(axisTitleColour_);
+        const QFontMetrics fm = p.fontMetrics();
+        TextAt(p, fm.height() / 2, (plotH - fm.horizontalAdvance(yTitle_)) / 2, yTitle_);
+    }
+}
+
+// --- painted over the plot page at every update --------------------------------------------
+
+void LMyFFTDraw::PaintDecorations(QPainter& p) const {
+    PaintBlocks(p);
+    PaintStoredText(p);
+    if (overlay_.shown) PaintOverlay(p);
+}
+
+void LMyFFTDraw::PaintBlocks(QPainter& p) const {
+    for (int n = 0; n < kBlockCount; ++n) {
+        const Block& b = blocks_[size_t(n)];
+        if (b.hidden) continue;
+        const int x = int(ScreenX(b.x)), y = int(ScreenY(b.y));
+        const QColor c = QColorOf(b.colour);
+        p.setPen(QPen(c, 5));
+        p.setBrush(QBrush(c, Qt::DiagCrossPattern));
+        const QRect box(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3));
+        const int kind = int(b.kind);
+        if (kind == 0 || kind == 2 || kind == 3)
+            p.drawRect(box);
+        else
+            p.drawEllipse(box);
+        p.setPen(Qt::white);
+        if (kind == 2 || kind == 3) {
+            p.setFont(SizedFont("Tahoma", 8));
+            TextAt(p, x - 8, y - 20, kind == 2 ? "LPF" : "HPF");
+        } else {
+            p.setFont(SizedFont("Tahoma", 11));
+            const QString label = kind <= 1 ? QString::number(n + 1) : QString("LMH"[kind - 4]);
+            TextAt(p, x - 3, y - 23, label);
+        }
+        // The parameters of the other bands; the selected band shows its own text.
+        if (kind == 1 && showAllParams_ && (b.x != overlay_.x || b.y != overlay_.gain))
+            ShowParam(p, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q, Vcl::White, false);
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void LMyFFTDraw::PaintStoredText(QPainter& p) const {
+    if (storedText_.text.isEmpty()) return;
+    p.setFont(SizedFont(storedText_.font, storedText_.size));
+    p.setPen(QColorOf(storedText_.colour));
+    TextAt(p, storedText_.x, storedText_.y, storedText_.text);
+}
+
+void LMyFFTDraw::ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
+                           uint32_t colour, bool overlayPlacement) const {
+    const int sx = int(ScreenX(x)), sy = int(ScreenY(gain));
+    p.setPen(QColorOf(colour));
+    p.setFont(SizedFont("Tahoma", 8));
+    QStringList lines;
+    const QString f = FreqText(frequency), g = Printf("%4.1fdB", gain);
+    if (t == 0)
+        lines << Printf("Q:%4.2f", q) << f << g;
+    else if (t == 1 || t == 2)
+        lines << f << g;
+    else
+        lines << f;
+    std::vector<int> ys;
+    if (gain > 0) {
+        for (int i = 0; i < lines.size(); ++i)
+            ys.push_back(sy + 20 + 13 * i);
+    } else if (!overlayPlacement && (t == 1 || t == 2)) {
+        ys = {sy - 46, sy - 33};
+    } else {
+        for (int i = 0; i < lines.size(); ++i)
+            ys.push_back(sy - 43 - 13 * int(lines.size() - 1 - i));
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        TextAt(p, sx - 20, ys[size_t(i)], lines[i]);
+}
+
+void LMyFFTDraw::PaintOverlay(QPainter& p) const {
+    const Overlay& o = overlay_;
+    ShowParam(p, o.t, o.gain, o.x, o.frequency, o.q, o.colour, true);
+    if (o.curve.empty()) return;
+    const double W = PlotWidth(), H = PlotHeight();
+    // The band's own curve as a cardinal spline (tension 0.5) through its integer pixels.
+    std::vector<QPointF> pts;
+    pts.reserve(o.curve.size());
+    for (size_t i = 0; i < o.curve.size(); ++i) {
+        const QPointF pt(std::trunc(W * (double(i) - xMin_) / (xMax_ - xMin_)),
+                         std::trunc(H - H * (o.curve[i] - yMin_) / (yMax_ - yMin_)));
+        if (pts.empty() || pts.back() != pt) pts.push_back(pt);
+    }
+    QPainterPath path(pts[0]);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF& prev = pts[i == 0 ? 0 : i - 1];
+        const QPointF& next2 = pts[std::min(i + 2, pts.size() - 1)];
+        path.cubicTo(pts[i] + (pts[i + 1] - prev) / 6.0, pts[i + 1] - (next2 - pts[i]) / 6.0,
+                     pts[i + 1]);
+    }
+    const QColor grey = QColorOf(kOverlayGrey, kOverlayAlpha);
+    p.setPen(QPen(grey, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    const double left = ScreenX(10.0), rightX = ScreenX(20000.0), zero = ScreenY(0);
+    const double shelfEdge = o.gain >= 0 ? ScreenY(yMax_) : ScreenY(yMin_);
+    if (o.t == 0) {
+        path.lineTo(left, zero);
+        path.lineTo(rightX, zero);
+    } else if (o.t == 1) {
+        path.lineTo(rightX, zero);
+        path.lineTo(left, zero);
+        path.lineTo(left, shelfEdge);
+    } else if (o.t == 2) {
+        path.lineTo(rightX, shelfEdge);
+        path.lineTo(rightX, zero);
+        path.lineTo(left, zero);
+    } else {
+        path.lineTo(rightX, zero);
+        path.lineTo(rightX, ScreenY(yMin_));
+        path.lineTo(left, ScreenY(yMin_));
+    }
+    path.closeSubpath();
+    path.setFillRule(Qt::OddEvenFill);
+    p.fillPath(path, grey);
+}
+
+} // namespace kv90
