@@ -1,0 +1,79 @@
+#include "link/LNetSocket.h"
+
+#include "link/LNetProc.h"
+#include "link/LinkSafety.h"
+
+#include <QTcpSocket>
+#include <cstdio>
+
+namespace kv90 {
+
+LNetSocket::LNetSocket() : socket_(std::make_unique<QTcpSocket>()) {
+    QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(),
+                     [this] { OnReadyRead(); });
+}
+
+LNetSocket::~LNetSocket() {
+    socket_->abort();
+}
+
+bool LNetSocket::Activate(const QString& host, quint16 port) {
+    if (!HostAllowed(host)) return false;
+    // Under the loopback rule a name can only be "localhost"; no resolver is asked.
+    const QString h = host.trimmed();
+    const QString target = h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("127.0.0.1")
+                               : h;
+    socket_->abort();
+    socket_->connectToHost(target, port);
+    return true;
+}
+
+bool LNetSocket::Activate(uint32_t ip, quint16 port) {
+    return Activate(QStringLiteral("%1.%2.%3.%4")
+                        .arg(ip >> 24)
+                        .arg((ip >> 16) & 0xFF)
+                        .arg((ip >> 8) & 0xFF)
+                        .arg(ip & 0xFF),
+                    port);
+}
+
+void LNetSocket::Deactivate() {
+    socket_->abort();
+}
+
+bool LNetSocket::IsConnected() const {
+    return socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void LNetSocket::Write(const Bytes& frame) {
+    lastFrame_ = frame;
+    if (!IsConnected()) return; // nothing to write to; time-outs tell the link manager
+    socket_->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+}
+
+void LNetSocket::OnReadyRead() {
+    while (socket_->bytesAvailable() > 0) {
+        const QByteArray chunk = socket_->read(kReadChunk);
+        if (chunk.size() > kShortRead && link_) {
+            link_->DeliverReceived(
+                {reinterpret_cast<const uint8_t*>(chunk.constData()), size_t(chunk.size())});
+            continue;
+        }
+        if (lastFrame_.empty()) continue;
+        if (monitor_) {
+            std::string line = "NET RW ";
+            char hex[4];
+            for (uint8_t b : lastFrame_) {
+                std::snprintf(hex, sizeof hex, "%02X ", b);
+                line += hex;
+            }
+            monitor_(line);
+        }
+        if (IsConnected())
+            socket_->write(reinterpret_cast<const char*>(lastFrame_.data()),
+                           qint64(lastFrame_.size()));
+    }
+}
+
+} // namespace kv90

@@ -1,0 +1,62 @@
+// The TCP client socket of the network link, on the owner's thread. It outlives the link
+// objects: the scan activates it before the link is opened, and each LNetProc attaches to it
+// while open. Received reads of more than five bytes go to the attached link; a shorter read
+// is taken as a broken reply, so the last frame is written again and the bytes dropped.
+// Socket errors are not reported; an unreachable box shows up as time-outs.
+#pragma once
+
+#include "link/LCmd.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QTcpSocket;
+
+namespace kv90 {
+
+class LNetProc;
+
+class LNetSocket {
+  public:
+    static constexpr quint16 kPort = 9761;
+    static constexpr int kReadChunk = 100;
+    static constexpr int kShortRead = 5;
+
+    LNetSocket();
+    ~LNetSocket();
+    LNetSocket(const LNetSocket&) = delete;
+    LNetSocket& operator=(const LNetSocket&) = delete;
+
+    // Starts connecting. False, without any traffic, when KV90MIX_LOOPBACK_ONLY=1 forbids
+    // the address; the box then looks unreachable.
+    bool Activate(const QString& host, quint16 port = kPort);
+    bool Activate(uint32_t ip, quint16 port = kPort); // first octet in the top byte
+    void Deactivate();
+    bool IsConnected() const;
+    // For the connection dialog's texts (connecting, connected, remote address).
+    QTcpSocket& Socket() { return *socket_; }
+
+    // Writes a frame and keeps it for the short-read resend.
+    void Write(const Bytes& frame);
+    // Where monitor lines of short-read resends go ("NET RW ").
+    void SetMonitor(std::function<void(const std::string&)> monitor) {
+        monitor_ = std::move(monitor);
+    }
+
+  private:
+    friend class LNetProc;
+    void Attach(LNetProc* link) { link_ = link; }
+    void Detach(LNetProc* link) {
+        if (link_ == link) link_ = nullptr;
+    }
+    void OnReadyRead();
+
+    std::unique_ptr<QTcpSocket> socket_;
+    LNetProc* link_ = nullptr;
+    Bytes lastFrame_;
+    std::function<void(const std::string&)> monitor_;
+};
+
+} // namespace kv90

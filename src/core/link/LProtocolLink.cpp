@@ -1,0 +1,350 @@
+#include "link/LProtocolLink.h"
+
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace kv90 {
+
+namespace {
+constexpr uint8_t kStatusRequestCode = 18;
+constexpr int kIdleTimeoutsBeforeEvent = 3;
+constexpr size_t kCodeOffset = 5;
+} // namespace
+
+// One frame handed to the owner. The worker waits for `Done`; a Close cancels the wait, and
+// a cancelled delivery that has not started yet never starts.
+struct LProtocolLink::Delivery {
+    enum class State { Pending, Running, Done, Cancelled };
+    std::mutex mutex;
+    std::condition_variable cv;
+    State state = State::Pending;
+};
+
+LProtocolLink::LProtocolLink(LinkOwner& owner, size_t txCapacity, size_t minFrameLength,
+                             bool rawUntilFirstSend, uint8_t keepAliveAddress,
+                             int keepAliveReplyTimeoutMs)
+    : owner_(owner), bridge_(std::make_unique<QObject>()), txBuffer_(txCapacity, 0),
+      assembler_(minFrameLength), rawUntilFirstSend_(rawUntilFirstSend),
+      keepAliveReplyTimeoutMs_(keepAliveReplyTimeoutMs), keepAliveAddress_(keepAliveAddress) {}
+
+LProtocolLink::~LProtocolLink() {
+    // The concrete class has run ShutDown; this only guards against a class that forgot.
+    if (worker_.joinable()) worker_.join();
+}
+
+bool LProtocolLink::Open() {
+    if (open_ || worker_.joinable()) return false;
+    {
+        std::lock_guard lock(lock_);
+        busy_ = false;
+        sendQueue_.clear();
+        replaceTarget_.reset();
+        retryCount_ = 0;
+        idleCount_ = 0;
+        txBuffer_[0] = 0;
+        txLength_ = 0;
+    }
+    stopping_ = false;
+    framed_ = !rawUntilFirstSend_;
+    assembler_.Clear();
+    if (!OpenDevice()) return false;
+    deviceOpen_ = true;
+
+    keepAlive_ = std::make_unique<QTimer>();
+    keepAlive_->setTimerType(Qt::PreciseTimer);
+    keepAlive_->setInterval(keepAliveIntervalMs_);
+    QObject::connect(keepAlive_.get(), &QTimer::timeout, bridge_.get(),
+                     [this] { KeepAliveTick(); });
+
+    {
+        std::lock_guard lock(workerMutex_);
+        workerDone_ = false;
+    }
+    open_ = true;
+    try {
+        worker_ = std::thread([this] {
+            RunWorker();
+            open_ = false;
+            {
+                std::lock_guard lock(workerMutex_);
+                workerDone_ = true;
+            }
+            workerCv_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        open_ = false;
+        keepAlive_.reset();
+        ReleaseDevice();
+        return false;
+    }
+    keepAlive_->start();
+    return true;
+}
+
+void LProtocolLink::Close() {
+    if (keepAlive_) keepAlive_->stop();
+    {
+        std::lock_guard lock(lock_);
+        sendQueue_.clear();
+        replaceTarget_.reset();
+    }
+    if (worker_.joinable()) {
+        RequestStop();
+        if (WaitWorker(closeTimeoutMs_)) {
+            worker_.join();
+            ReleaseDevice();
+        } else {
+            PostLinkEvent(LinkEvent::CloseTimeout, 0);
+        }
+    } else {
+        ReleaseDevice();
+    }
+    open_ = false;
+    keepAlive_.reset();
+}
+
+void LProtocolLink::ShutDown() {
+    Close();
+    if (worker_.joinable()) {
+        worker_.join();
+        ReleaseDevice();
+    }
+}
+
+void LProtocolLink::ReleaseDevice() {
+    if (!deviceOpen_) return;
+    deviceOpen_ = false;
+    CloseDevice();
+}
+
+void LProtocolLink::RequestStop() {
+    {
+        std::lock_guard lock(deliveryMutex_);
+        stopping_ = true;
+        if (delivery_) {
+            std::lock_guard dl(delivery_->mutex);
+            if (delivery_->state != Delivery::State::Done)
+                delivery_->state = Delivery::State::Cancelled;
+            delivery_->cv.notify_all();
+        }
+    }
+    WakeStop();
+}
+
+bool LProtocolLink::WaitWorker(int timeoutMs) {
+    std::unique_lock lock(workerMutex_);
+    return workerCv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                              [this] { return workerDone_; });
+}
+
+bool LProtocolLink::IsBusy() const {
+    std::lock_guard lock(lock_);
+    return busy_;
+}
+
+void LProtocolLink::SetKeepAliveInterval(int ms) {
+    keepAliveIntervalMs_ = ms;
+    if (keepAlive_) keepAlive_->setInterval(ms);
+}
+
+std::vector<Bytes> LProtocolLink::QueuedFrames() const {
+    std::lock_guard lock(lock_);
+    return {sendQueue_.begin(), sendQueue_.end()};
+}
+
+uint8_t LProtocolLink::TxByte(size_t index) const {
+    std::lock_guard lock(lock_);
+    return index < txBuffer_.size() ? txBuffer_[index] : 0;
+}
+
+void LProtocolLink::Send(const Bytes& frame, bool append) {
+    if (!open_) return;
+    if (frame.empty() || frame.size() > txBuffer_.size()) return;
+    framed_ = true;
+    if (keepAlive_) keepAlive_->start(); // restarts: the keep-alive runs only when idle
+    const uint8_t code = frame.size() > kCodeOffset ? frame[kCodeOffset] : 0;
+
+    std::lock_guard lock(lock_);
+    if (!busy_) {
+        busy_ = true;
+        sendTime_ = std::chrono::steady_clock::now();
+        WriteLocked(frame);
+    } else if (append) {
+        sendQueue_.push_back(frame);
+    } else if (replaceTarget_ && code == lastCode_ &&
+               sendQueue_[*replaceTarget_].size() > kCodeOffset &&
+               sendQueue_[*replaceTarget_][kCodeOffset] == code) {
+        // The target's own code is checked too: after an appended frame of another code,
+        // lastCode alone would let this frame overwrite a queued frame of a different kind.
+        sendQueue_[*replaceTarget_] = frame;
+    } else {
+        sendQueue_.push_back(frame);
+        replaceTarget_ = sendQueue_.size() - 1;
+    }
+    lastCode_ = code;
+}
+
+void LProtocolLink::WriteLocked(const Bytes& frame) {
+    std::copy(frame.begin(), frame.end(), txBuffer_.begin());
+    txLength_ = frame.size();
+    WakeTransmit();
+}
+
+void LProtocolLink::SendNextQueued() {
+    std::lock_guard lock(lock_);
+    if (sendQueue_.empty()) {
+        busy_ = false;
+        return;
+    }
+    sendTime_ = std::chrono::steady_clock::now();
+    WriteLocked(sendQueue_.front());
+    sendQueue_.pop_front();
+    if (replaceTarget_) {
+        if (*replaceTarget_ == 0)
+            replaceTarget_.reset();
+        else
+            --*replaceTarget_;
+    }
+}
+
+void LProtocolLink::TransmitPending() {
+    Bytes frame;
+    {
+        std::lock_guard lock(lock_);
+        retryCount_ = 0;
+        frame.assign(txBuffer_.begin(), txBuffer_.begin() + txLength_);
+    }
+    if (frame.empty()) return;
+    PostMonitor(TransmitPrefix(), frame);
+    Transmit(frame);
+}
+
+void LProtocolLink::HandleTimeout(bool countIdle) {
+    ++timeouts_;
+    Bytes resend;
+    bool post = false;
+    uint8_t detail = 0;
+    {
+        std::lock_guard lock(lock_);
+        if (retryCount_ < retryLimit_) {
+            idleCount_ = 0;
+            if (txBuffer_[0] != 0) resend.assign(txBuffer_.begin(), txBuffer_.begin() + txLength_);
+            ++retryCount_;
+        } else if (!countIdle || idleCount_ > kIdleTimeoutsBeforeEvent) {
+            retryCount_ = 0;
+            txBuffer_[0] = 0;
+            post = true;
+            detail = txBuffer_.size() > 3 ? txBuffer_[3] : 0;
+        } else {
+            ++idleCount_;
+        }
+    }
+    if (!resend.empty()) {
+        PostMonitor(TransmitPrefix(), resend);
+        Transmit(resend);
+    }
+    if (post) PostLinkEvent(LinkEvent::RetriesUsed, detail);
+}
+
+bool LProtocolLink::ProcessBytes(std::span<const uint8_t> bytes) {
+    assembler_.SetRawMode(!framed_);
+    std::vector<Bytes> frames;
+    for (uint8_t b : bytes)
+        assembler_.Push(b, frames);
+    for (const Bytes& frame : frames) {
+        if (!DeliverFrame(frame)) return false;
+        SendNextQueued();
+    }
+    return !stopping_;
+}
+
+bool LProtocolLink::DeliverFrame(const Bytes& frame) {
+    uint32_t elapsed;
+    {
+        std::lock_guard lock(lock_);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - sendTime_)
+                            .count();
+        elapsed = uint32_t(std::clamp<int64_t>(ms, 0, std::numeric_limits<uint32_t>::max()));
+    }
+    PostMonitor(ReceivePrefix(), frame);
+    if (!DeliversFrames()) return !stopping_;
+
+    auto d = std::make_shared<Delivery>();
+    {
+        std::lock_guard lock(deliveryMutex_);
+        if (stopping_) return false;
+        delivery_ = d;
+    }
+    LinkOwner* owner = &owner_;
+    QMetaObject::invokeMethod(
+        owner_.LinkContext(),
+        [d, owner, frame, elapsed] {
+            {
+                std::lock_guard lock(d->mutex);
+                if (d->state == Delivery::State::Cancelled) return;
+                d->state = Delivery::State::Running;
+            }
+            owner->OnLinkFrame(frame, elapsed);
+            {
+                std::lock_guard lock(d->mutex);
+                if (d->state == Delivery::State::Running) d->state = Delivery::State::Done;
+            }
+            d->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    bool done;
+    {
+        std::unique_lock lock(d->mutex);
+        d->cv.wait(lock, [&] {
+            return d->state == Delivery::State::Done || d->state == Delivery::State::Cancelled;
+        });
+        done = d->state == Delivery::State::Done;
+    }
+    std::lock_guard lock(deliveryMutex_);
+    delivery_.reset();
+    return done && !stopping_;
+}
+
+void LProtocolLink::KeepAliveTick() {
+    {
+        std::lock_guard lock(lock_);
+        if (busy_ || !sendQueue_.empty()) return;
+    }
+    if (paused_) return;
+    replyTimeoutMs_ = keepAliveReplyTimeoutMs_;
+    Send(EncodeFrame(CM_MCS_CMD(keepAliveAddress_, kStatusRequestCode), FrameMode::Framed), false);
+}
+
+void LProtocolLink::PostLinkEvent(int code, int detail) {
+    LinkOwner* owner = &owner_;
+    QMetaObject::invokeMethod(
+        owner_.LinkContext(), [owner, code, detail] { owner->OnLinkEvent(code, detail); },
+        Qt::QueuedConnection);
+}
+
+void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes) {
+    if (!monitor_) return;
+    std::string line(prefix);
+    line.reserve(prefix.size() + bytes.size() * 3);
+    char hex[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X ", b);
+        line += hex;
+    }
+    LinkOwner* owner = &owner_;
+    QMetaObject::invokeMethod(
+        owner_.LinkContext(), [owner, line = std::move(line)] { owner->OnMonitorLine(line); },
+        Qt::QueuedConnection);
+}
+
+void LProtocolLink::RunOnOwnerThread(std::function<void()> fn) {
+    QMetaObject::invokeMethod(bridge_.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace kv90

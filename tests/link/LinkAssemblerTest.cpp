@@ -1,0 +1,171 @@
+// The receive side: the frame assembler on its own (table of byte streams), and the same
+// rules end to end through each transport, where one read may carry several frames, a frame
+// may be split over reads, and bytes arrive before the first send.
+#include "LinkRig.h"
+#include "link/LFrameAssembler.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv90;
+using namespace kv90::test;
+
+namespace {
+
+const Bytes kA = ReplyFrame(20, {3});
+const Bytes kB = ReplyFrame(34, {0xFF, 0x10, 0x02, 0x10, 0x03, 0}); // markers inside payload
+const Bytes kLong =
+    ReplyFrame(36, {5,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31});
+
+Bytes Slice(const Bytes& b, size_t from, size_t to) {
+    return Bytes(b.begin() + from, b.begin() + std::min(to, b.size()));
+}
+
+struct StreamCase {
+    const char* name;
+    std::vector<Bytes> chunks;
+    std::vector<Bytes> frames;
+    size_t minLength = 9;
+};
+
+class AssemblerStream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(AssemblerStream, CutsFramesByLength) {
+    const StreamCase& c = GetParam();
+    LFrameAssembler assembler(c.minLength);
+    std::vector<Bytes> got;
+    for (const Bytes& chunk : c.chunks)
+        for (Bytes& f : assembler.Feed(chunk))
+            got.push_back(std::move(f));
+    EXPECT_EQ(got, c.frames);
+}
+
+Bytes Filler(size_t n) {
+    return Bytes(n, 0x55);
+}
+
+// A start whose length byte was damaged to 0: it can never complete, and a good frame right
+// behind it must still come out once the run has been given up.
+const Bytes kDeadStart = {0x10, 0x02, 0x01, 0x00, 0x00};
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, AssemblerStream,
+    ::testing::Values(
+        StreamCase{"GarbageBeforeStart", {Concat({{0xAA, 0x03, 0x02}, kA})}, {kA}},
+        StreamCase{"StrayByteAfterDle", {Concat({{0x10, 0x77}, Slice(kA, 1, 99)})}, {kA}},
+        StreamCase{"TwoFramesInOneChunk", {Concat({kA, kB})}, {kA, kB}},
+        StreamCase{"SplitEverywhere",
+                   {Slice(kB, 0, 1), Slice(kB, 1, 5), Slice(kB, 5, 13), Slice(kB, 13, 99), kA},
+                   {kB, kA}},
+        StreamCase{"GarbageBetweenFrames", {Concat({kA, {0x00, 0x03, 0x99}, kLong})}, {kA, kLong}},
+        StreamCase{"DeadLengthAbandonedAndResynced",
+                   {Concat({kDeadStart, kA, Filler(kMaxFrameSize)}), kB},
+                   {kA, kB}},
+        StreamCase{"DeadLengthWaitsWhileShort", {Concat({kDeadStart, kA})}, {}},
+        // The serial assembler tests the length from 5 bytes on, so a LEN of 0 closes an
+        // 8-byte run instead of wedging.
+        StreamCase{"SerialShortRunCloses",
+                   {Concat({kDeadStart, {1, 2, 3}, kA})},
+                   {Concat({kDeadStart, {1, 2, 3}}), kA},
+                   5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Assembler, RawModeCollects64ByteChunks) {
+    LFrameAssembler assembler;
+    assembler.SetRawMode(true);
+    const Bytes in = Concat({kA, Filler(60)}); // 70 bytes
+    const auto out = assembler.Feed(in);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], Slice(in, 0, 64));
+    EXPECT_EQ(assembler.Pending(), 6u);
+}
+
+// --- Through the transports, against a raw peer ------------------------------------------
+
+class ReceivePath : public ::testing::TestWithParam<Kind> {
+  protected:
+    void SetUp() override {
+        rig = std::make_unique<LinkRig>(GetParam(), false);
+        ASSERT_TRUE(rig->Open());
+    }
+    void SendPresence() {
+        rig->Link().Send(EncodeFrame(CM_MCS_CMD(1, 16), FrameMode::Framed), true);
+        ASSERT_TRUE(WaitFor([&] { return !rig->Written().empty(); }, 2000));
+    }
+    std::unique_ptr<LinkRig> rig;
+};
+
+TEST_P(ReceivePath, TwoFramesInOneReadArriveInOrder) {
+    SendPresence();
+    rig->Inject(Concat({kA, kB}));
+    ASSERT_TRUE(WaitFor([&] { return rig->owner.frames.size() >= 2; }, 2000));
+    PumpFor(20);
+    ASSERT_EQ(rig->owner.frames.size(), 2u);
+    EXPECT_EQ(rig->owner.frames[0].bytes, kA);
+    EXPECT_EQ(rig->owner.frames[1].bytes, kB);
+    EXPECT_FALSE(rig->Link().IsBusy());
+}
+
+TEST_P(ReceivePath, GarbageAndSplitFramesOverSeveralReads) {
+    SendPresence();
+    Bytes payload(90);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = uint8_t(i * 7);
+    const Bytes big = EncodeReplyFrame(1, 40, payload);
+    // Cut into full 64-byte reads: a HID report is padded only after its last frame.
+    const Bytes stream = Concat({{0xAA, 0x10, 0x77, 0x03}, big, {0x02, 0x03, 0x00}, kA});
+    for (size_t at = 0; at < stream.size(); at += 64) {
+        rig->Inject(Slice(stream, at, at + 64));
+        PumpFor(30);
+    }
+    ASSERT_TRUE(WaitFor([&] { return rig->owner.frames.size() >= 2; }, 2000));
+    PumpFor(20);
+    ASSERT_EQ(rig->owner.frames.size(), 2u);
+    EXPECT_EQ(rig->owner.frames[0].bytes, big);
+    EXPECT_EQ(rig->owner.frames[1].bytes, kA);
+}
+
+// Before the first send, USB and TCP hand over raw 64-byte chunks; serial assembles frames
+// from the start and drops the noise.
+TEST_P(ReceivePath, BytesBeforeTheFirstSend) {
+    const Bytes noise = Concat({Filler(20), kA, Filler(40)});
+    if (GetParam() == Kind::Usb) {
+        rig->Hid()->InjectReport(Slice(noise, 0, 64));
+    } else {
+        rig->Inject(noise);
+    }
+    if (GetParam() == Kind::Pty) {
+        ASSERT_TRUE(WaitFor([&] { return !rig->owner.frames.empty(); }, 2000));
+        EXPECT_EQ(rig->owner.frames[0].bytes, kA);
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return !rig->owner.frames.empty(); }, 2000));
+    EXPECT_EQ(rig->owner.frames[0].bytes, Slice(noise, 0, 64));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ReceivePath,
+                         ::testing::Values(Kind::Usb, Kind::Tcp, Kind::Pty),
+                         [](const auto& info) { return KindName(info.param); });
+
+// A read of five bytes or fewer is a broken reply on TCP: the last frame goes out again and
+// the bytes are dropped; a whole reply afterwards is delivered as usual.
+TEST(TcpReceive, ShortReadResendsTheLastFrame) {
+    LinkRig rig(Kind::Tcp, false);
+    ASSERT_TRUE(rig.Open());
+    const Bytes request = EncodeFrame(CM_MCS_CMD(1, 20), FrameMode::Framed);
+    rig.Link().Send(request, false);
+    ASSERT_TRUE(WaitFor([&] { return rig.Written().size() == 1; }, 2000));
+    rig.Inject(Slice(kA, 0, 4));
+    ASSERT_TRUE(WaitFor([&] { return rig.Written().size() == 2; }, 2000));
+    EXPECT_EQ(rig.Written()[1].bytes, request);
+    rig.Inject(kA);
+    ASSERT_TRUE(WaitFor([&] { return !rig.owner.frames.empty(); }, 2000));
+    PumpFor(20);
+    ASSERT_EQ(rig.owner.frames.size(), 1u);
+    EXPECT_EQ(rig.owner.frames[0].bytes, kA);
+    EXPECT_NE(std::find_if(rig.owner.monitor.begin(), rig.owner.monitor.end(),
+                           [](const std::string& l) { return l.rfind("NET RW 10 02 ", 0) == 0; }),
+              rig.owner.monitor.end());
+}
+
+} // namespace
