@@ -47,11 +47,19 @@ std::string ToJson(const ParamNode& node, int indent) {
     for (size_t i = 0; i < node.children.size(); ++i) {
         const ParamNode& c = node.children[i];
         out += i ? "," : "";
-        out += oneLine ? (i ? " " : "") : "\n" + pad;
+        if (!oneLine) {
+            out += '\n';
+            out += pad;
+        } else if (i) {
+            out += ' ';
+        }
         if (object) out += JsonString(c.key) + ": ";
         out += ToJson(c, indent + 2);
     }
-    if (!oneLine && !node.children.empty()) out += "\n" + std::string(size_t(indent), ' ');
+    if (!oneLine && !node.children.empty()) {
+        out += '\n';
+        out.append(size_t(indent), ' ');
+    }
     return out + (object ? "}" : "]");
 }
 

@@ -119,13 +119,15 @@ void SimServer::Stop() {
     }
 }
 
-int SimServer::PollTimeoutMs() const {
+std::optional<timespec> SimServer::PollTimeout() const {
     std::optional<SimEndpoint::Clock::time_point> next = tcpEnd_.NextDue();
     if (auto p = ptyEnd_.NextDue(); p && (!next || *p < *next)) next = p;
-    if (!next) return -1;
-    const auto wait = *next - SimEndpoint::Clock::now();
-    if (wait <= std::chrono::milliseconds(0)) return 0;
-    return int(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    if (!next) return std::nullopt;
+    // To the nanosecond: paced replies at 115200 baud are a few milliseconds each, and
+    // rounding every wait up to whole milliseconds would add a fifth to a serial transfer.
+    const auto wait = std::max(SimEndpoint::Clock::duration::zero(), *next - SimEndpoint::Clock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
 }
 
 void SimServer::Run() {
@@ -141,7 +143,8 @@ void SimServer::Run() {
         const int listen = add(listenFd_, POLLIN);
         const int client = add(client_.fd, short(POLLIN | (client_.pending.empty() ? 0 : POLLOUT)));
         const int pty = add(pty_.fd, short(POLLIN | (pty_.pending.empty() ? 0 : POLLOUT)));
-        const int rc = poll(fds, nfds_t(n), PollTimeoutMs());
+        const auto timeout = PollTimeout();
+        const int rc = ppoll(fds, nfds_t(n), timeout ? &*timeout : nullptr, nullptr);
         if (rc < 0 && errno != EINTR) break;
         if (rc > 0) {
             if (wake >= 0 && (fds[wake].revents & POLLIN)) {

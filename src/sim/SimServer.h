@@ -11,6 +11,8 @@
 #include "SimFaults.h"
 
 #include <atomic>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace kv90 {
@@ -49,7 +51,7 @@ class SimServer {
     void ReadPty();
     void Flush(SimEndpoint& endpoint, Output& out, bool isClient);
     void WritePending(Output& out);
-    int PollTimeoutMs() const;
+    std::optional<timespec> PollTimeout() const; // until the next paced reply is due
 
     SimBox& box_;
     SimEndpoint tcpEnd_;
