@@ -331,6 +331,9 @@ void LinkManager::ScanStep() {
 
 void LinkManager::ReportResult(bool found) {
     deviceFound_ = found;
+    // A box answered: the candidate's watchdog has nothing left to guard. Left running, it
+    // would step a finished scan on after a quick link loss and hide "Link Broken".
+    if (found) tmWatchDog_.stop();
     StartSingleShot(tmConnect_, t_.scanStep);
 }
 

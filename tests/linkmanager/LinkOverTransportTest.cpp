@@ -1,0 +1,109 @@
+// The link manager over the real transports: TCP to the simulator on 127.0.0.1, a
+// pseudo-terminal, and the USB path through a fake HID device.
+#include "LinkFixture.h"
+
+#include "FakeHidDevice.h"
+#include "LinkTestKit.h"
+#include "link/TransportChannels.h"
+#include "model/PresetFiles.h"
+
+#include <cstring>
+#include <filesystem>
+
+using namespace kv90;
+using namespace kv90::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TransportTest : public LinkFixture {
+protected:
+    // A manager on real transports; only the medium under test is offered to the scan.
+    void MakeOn(TransportChannels::Config config, uint32_t linkIp) {
+        config.useHid = config.useHid && bool(config.hidDevice);
+        if (!config.serialSource) config.serialSource = [] { return std::vector<SerialPort>{}; };
+        real = std::make_unique<TransportChannels>(std::move(config));
+        link = std::make_unique<LinkManager>(model, host, *real, LinkTimings::Scaled(0.05));
+        link->SetLinkIp(linkIp);
+    }
+    ::testing::AssertionResult Ready(int ms = 10000) {
+        const int before = host.ready;
+        link->LinkButtonClick();
+        if (WaitFor([&] { return host.ready > before; }, ms)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no link: " << Joined(host.scanTexts);
+    }
+    std::unique_ptr<TransportChannels> real;
+};
+
+SimConfig Presets(int n) {
+    SimConfig c;
+    c.presets = n;
+    return c;
+}
+
+} // namespace
+
+TEST_F(TransportTest, TcpLinkReadsTheBoxAndBacksItUp) {
+    SimService sim({}, Presets(3));
+    TransportChannels::Config config;
+    config.netPort = quint16(sim.Port());
+    MakeOn(config, 0x7F000001u);
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(host.caption.substr(host.caption.size() - 14), "IP : 127.0.0.1");
+    EXPECT_EQ(model.presetSlotUsed[2], 1);
+    EXPECT_EQ(host.presetNames[1], "USER01 ");
+
+    const std::string path = (fs::temp_directory_path() / ("kv90tcp-" + std::to_string(::getpid()))).string();
+    host.unitFileName = path;
+    const int before = host.ready;
+    ASSERT_TRUE(link->UploadUnit());
+    ASSERT_TRUE(WaitFor([&] { return host.ready > before; }, 20000));
+    auto unit = ReadUnitFile(path + ".unt");
+    ASSERT_TRUE(unit) << unit.error();
+    EXPECT_TRUE(UnitRecordInUse(unit.value().records[2]));
+    EXPECT_FALSE(UnitRecordInUse(unit.value().records[3]));
+    fs::remove(path + ".unt");
+}
+
+TEST_F(TransportTest, SerialLinkOverAPseudoTerminal) {
+    SimService sim({}, Presets(1));
+    TransportChannels::Config config;
+    config.namedSerialPorts = {QString::fromStdString(sim.PtyPath())};
+    MakeOn(config, 0);
+    ASSERT_TRUE(Ready());
+    EXPECT_NE(host.caption.find("Connected Port => "), std::string::npos);
+    EXPECT_EQ(model.presetSlotUsed[0], 1);
+    // An edit travels and is read back by a recall-style block read.
+    model.SetGain(2, 33);
+    ASSERT_TRUE(WaitFor([&] { return host.levelReplies > 3; }));
+    link->RecallPreset(1);
+    ASSERT_TRUE(WaitFor([&] { return host.ready > 1; }));
+}
+
+TEST_F(TransportTest, SilentSerialBoxIsDroppedByTheLinkWatch) {
+    SimFaultOptions faults;
+    faults.silentAfter = 80; // the unit read takes about 55 frames
+    SimService sim(faults);
+    TransportChannels::Config config;
+    config.namedSerialPorts = {QString::fromStdString(sim.PtyPath())};
+    MakeOn(config, 0);
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(WaitFor([&] { return host.broken > 0; }, 10000));
+    EXPECT_FALSE(link->IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return host.scanButtons; }));
+    EXPECT_EQ(host.scanTexts.back(), "Link Broken");
+}
+
+TEST_F(TransportTest, UsbLinkAdoptsTheNetworkModulesAddress) {
+    SimConfig config;
+    config.moduleIp = {127, 0, 0, 7};
+    SimBox box(config);
+    TransportChannels::Config channelConfig;
+    channelConfig.hidDevice = [&box] { return std::make_unique<FakeHidDevice>(&box); };
+    MakeOn(channelConfig, 0);
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(host.caption.substr(host.caption.size() - 3), "USB");
+    EXPECT_EQ(link->ModuleIp(), 0x7F000007u);
+    ASSERT_TRUE(WaitFor([&] { return link->LinkIp() == 0x7F000007u; }));
+    EXPECT_TRUE(host.menuVisible["UnitIpAddrChange"]);
+}
