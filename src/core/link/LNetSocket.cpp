@@ -11,6 +11,9 @@ namespace kv90 {
 LNetSocket::LNetSocket() : socket_(std::make_unique<QTcpSocket>()) {
     QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(),
                      [this] { OnReadyRead(); });
+    // Frames are small and answered one at a time: never hold one back to coalesce.
+    QObject::connect(socket_.get(), &QTcpSocket::connected, socket_.get(),
+                     [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
 LNetSocket::~LNetSocket() {
