@@ -5,17 +5,14 @@
 namespace kv90 {
 
 namespace {
-constexpr uint8_t kDle = 0x10;
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
 constexpr size_t kMaxPayload = 254;
 } // namespace
 
 bool IsWellFormedFrame(std::span<const uint8_t> frame) {
     const size_t n = frame.size();
-    if (n < 9 || frame[0] != kDle || frame[1] != kStx) return false;
+    if (n < 9 || frame[0] != kFrameDle || frame[1] != kFrameStx) return false;
     if (frame[4] == 0 || size_t(frame[4]) + kFrameOverhead != n) return false;
-    if (frame[n - 3] != kDle || frame[n - 2] != kEtx) return false;
+    if (frame[n - 3] != kFrameDle || frame[n - 2] != kFrameEtx) return false;
     uint8_t check = 0;
     for (size_t i = 0; i + 1 < n; ++i)
         check ^= frame[i];
@@ -23,26 +20,7 @@ bool IsWellFormedFrame(std::span<const uint8_t> frame) {
 }
 
 Bytes EncodeReplyFrame(uint8_t source, uint8_t code, std::span<const uint8_t> payload) {
-    const size_t len = std::min(payload.size(), kMaxPayload);
-    Bytes frame;
-    frame.reserve(len + kFrameOverhead);
-    uint8_t check = 0;
-    auto emit = [&](uint8_t b) {
-        frame.push_back(b);
-        check ^= b;
-    };
-    emit(kDle);
-    emit(kStx);
-    emit(source);
-    emit(Address::Editor);
-    emit(uint8_t(len + 1));
-    emit(code);
-    for (size_t i = 0; i < len; ++i)
-        emit(payload[i]);
-    emit(kDle);
-    emit(kEtx);
-    frame.push_back(check);
-    return frame;
+    return EncodeFrameBytes(source, Address::Editor, code, payload.first(std::min(payload.size(), kMaxPayload)));
 }
 
 std::vector<Bytes> SimFrameAssembler::Feed(std::span<const uint8_t> bytes) {
@@ -58,19 +36,19 @@ std::vector<Bytes> SimFrameAssembler::Feed(std::span<const uint8_t> bytes) {
 
 void SimFrameAssembler::Push(uint8_t b, std::deque<uint8_t>& input, std::vector<Bytes>& out) {
     if (run_.empty()) {
-        if (b == kDle) run_.push_back(b);
+        if (b == kFrameDle) run_.push_back(b);
         return;
     }
     if (run_.size() == 1) {
-        if (b == kStx)
+        if (b == kFrameStx)
             run_.push_back(b);
-        else if (b != kDle)
+        else if (b != kFrameDle)
             run_.clear(); // a second 0x10 may itself start the frame
         return;
     }
     run_.push_back(b);
     const size_t n = run_.size();
-    if (run_[n - 2] == kDle && run_[n - 1] == kStx) inner_.push_back(n - 2);
+    if (run_[n - 2] == kFrameDle && run_[n - 1] == kFrameStx) inner_.push_back(n - 2);
     if (n < 5) return;
     if (run_[4] == 0 || n > kMaxFrameSize) {
         Resync(input);

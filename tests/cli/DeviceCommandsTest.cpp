@@ -4,10 +4,10 @@
 #include "SimBox.h"
 #include "model/PresetFiles.h"
 #include "support/FakeChannels.h"
+#include "support/QtApp.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
 
 #include <filesystem>
 #include <sstream>
@@ -21,21 +21,7 @@ namespace {
 
 class DeviceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "cli-test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kv90dev-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
 
     struct Outcome {
         int code;
@@ -52,9 +38,9 @@ protected:
         opened = channels.log.opened;
         return {code, out.str(), err.str()};
     }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return dir.File(name); }
 
-    fs::path dir;
+    TestDir dir{"kv90dev"};
     std::vector<std::string> opened;
 };
 

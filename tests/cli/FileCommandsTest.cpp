@@ -1,6 +1,7 @@
 // kv90mix prs/unt commands, run in-process: outputs, exit codes and refusals.
 #include "FileCommands.h"
 #include "model/PresetFiles.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,9 @@ struct Outcome {
 
 class CliTest : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kv90cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TestDir dir{"kv90cli"};
 
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return dir.File(name); }
 
     static Outcome Prs(std::vector<std::string> args) {
         std::ostringstream out, err;

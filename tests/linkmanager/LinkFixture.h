@@ -4,11 +4,10 @@
 #include "link/LinkManager.h"
 #include "SimBox.h"
 #include "support/FakeChannels.h"
+#include "support/QtApp.h"
 #include "support/RecordingLinkHost.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <memory>
@@ -17,13 +16,7 @@ namespace kv90::test {
 
 class LinkFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "link-test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
 
     // A fiftieth of the real intervals: a full link takes milliseconds.
     void Make(double scale = 0.02) {

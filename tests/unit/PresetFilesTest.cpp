@@ -1,6 +1,7 @@
 // Preset and unit files: exact bytes, the checks that refuse bad files, names, safe writes.
 #include "model/FileIo.h"
 #include "model/PresetFiles.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,8 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kv90files-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TestDir temp{"kv90files"};
+    const fs::path& dir = temp.Path();
 
     std::string Put(const std::string& name, const Bytes& bytes) {
         const auto p = (dir / name).string();

@@ -5,9 +5,6 @@
 namespace kv90 {
 
 namespace {
-constexpr uint8_t kDle = 0x10;
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
 constexpr size_t kPayloadOffset = 6;
 } // namespace
 
@@ -18,8 +15,8 @@ LCmd::LCmd(std::span<const uint8_t> bytes, FrameMode mode) {
     }
     if (mode != FrameMode::Framed || bytes.empty()) return;
     const size_t n = bytes.size();
-    const bool framed = n >= 4 && bytes[0] == kDle && bytes[1] == kStx && bytes[n - 3] == kDle &&
-                        bytes[n - 2] == kEtx;
+    const bool framed = n >= 4 && bytes[0] == kFrameDle && bytes[1] == kFrameStx &&
+                        bytes[n - 3] == kFrameDle && bytes[n - 2] == kFrameEtx;
     if (framed) {
         address_ = n > 2 ? bytes[2] : 0;
         code_ = n > 5 ? bytes[5] : 0;
@@ -57,9 +54,13 @@ void LCmd::PutBytes(std::span<const uint8_t> bytes) {
 }
 
 Bytes EncodeFrame(const LCmd& message, FrameMode mode) {
-    const Bytes& payload = message.GetPayload();
-    if (mode == FrameMode::Raw) return payload;
+    if (mode == FrameMode::Raw) return message.GetPayload();
     if (mode != FrameMode::Framed) return {};
+    return EncodeFrameBytes(Address::Editor, message.GetAddress(), message.GetCode(), message.GetPayload());
+}
+
+Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
+                       std::span<const uint8_t> payload) {
     Bytes frame;
     frame.reserve(payload.size() + 1 + kFrameOverhead);
     uint8_t check = 0;
@@ -67,15 +68,15 @@ Bytes EncodeFrame(const LCmd& message, FrameMode mode) {
         frame.push_back(b);
         check ^= b;
     };
-    emit(kDle);
-    emit(kStx);
-    emit(Address::Editor);
-    emit(message.GetAddress());
+    emit(kFrameDle);
+    emit(kFrameStx);
+    emit(source);
+    emit(destination);
     emit(static_cast<uint8_t>(payload.size() + 1));
-    emit(message.GetCode());
+    emit(code);
     for (uint8_t b : payload) emit(b);
-    emit(kDle);
-    emit(kEtx);
+    emit(kFrameDle);
+    emit(kFrameEtx);
     frame.push_back(check);
     return frame;
 }

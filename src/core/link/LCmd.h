@@ -117,6 +117,9 @@ inline constexpr uint8_t ModuleIp = 176;
 } // namespace Reply
 
 // Frame geometry.
+inline constexpr uint8_t kFrameDle = 0x10; // first byte, and first end marker
+inline constexpr uint8_t kFrameStx = 0x02; // second byte
+inline constexpr uint8_t kFrameEtx = 0x03; // second end marker
 inline constexpr size_t kFrameOverhead = 8;     // a frame is LEN + 8 bytes long
 inline constexpr size_t kMaxFrameSize = 255 + 8; // LEN is one byte
 
@@ -150,6 +153,11 @@ private:
 // Returns the bytes to transmit: the payload alone (Raw) or the whole frame (Framed).
 // Any other mode gives an empty sequence.
 Bytes EncodeFrame(const LCmd& message, FrameMode mode);
+
+// One frame from `source` to `destination`; the editor's frames come from address 0, the
+// box's replies from its own address.
+Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
+                       std::span<const uint8_t> payload);
 
 // Generic request: no payload, or 1, 2 or 4 bytes.
 class CM_MCS_CMD : public LCmd {
