@@ -2,12 +2,11 @@
 // sent, its reply assembled on the worker and handed to the owner, over loopback TCP and over
 // a pseudo-terminal. Baselines in the same run: the same request/reply on a bare blocking
 // descriptor to the same server, and the simulator called in-process.
-#include "link/LCommProc.h"
-#include "link/LNetProc.h"
-
 #include "SimBox.h"
 #include "SimFaults.h"
 #include "SimServer.h"
+#include "link/LCommProc.h"
+#include "link/LNetProc.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
