@@ -23,7 +23,13 @@ protected:
         config.useHid = config.useHid && bool(config.hidDevice);
         if (!config.serialSource) config.serialSource = [] { return std::vector<SerialPort>{}; };
         real = std::make_unique<TransportChannels>(std::move(config));
-        link = std::make_unique<LinkManager>(model, host, *real, LinkTimings::Scaled(0.05));
+        // Timers a twentieth of their length, but reply time-outs a real pty or socket meets
+        // even on a loaded machine.
+        LinkTimings t = LinkTimings::Scaled(0.05);
+        for (int* reply : {&t.serialOpenReply, &t.usbOpenReply, &t.netOpenReply, &t.presenceReply,
+                           &t.identReply, &t.linkedUsbReply, &t.linkedReply, &t.sequenceReply, &t.longReply})
+            *reply = std::max(*reply, 300);
+        link = std::make_unique<LinkManager>(model, host, *real, t);
         link->SetLinkIp(linkIp);
     }
     ::testing::AssertionResult Ready(int ms = 10000) {
