@@ -2,11 +2,6 @@
 
 namespace kv90 {
 
-namespace {
-constexpr uint8_t kDle = 0x10;
-constexpr uint8_t kStx = 0x02;
-} // namespace
-
 void LFrameAssembler::Push(uint8_t b, std::vector<Bytes>& out) {
     if (raw_) {
         run_.push_back(b);
@@ -20,8 +15,8 @@ void LFrameAssembler::Push(uint8_t b, std::vector<Bytes>& out) {
 }
 
 void LFrameAssembler::PushFramed(uint8_t b, std::vector<Bytes>& out) {
-    if (run_.empty() && b != kDle) return;
-    if (run_.size() == 1 && b != kStx) return; // keeps the 10, drops the stray byte
+    if (run_.empty() && b != kFrameDle) return;
+    if (run_.size() == 1 && b != kFrameStx) return; // keeps the 10, drops the stray byte
     run_.push_back(b);
     if (run_.size() >= minLength_ && run_.size() == size_t(run_[4]) + kFrameOverhead) {
         out.push_back(std::move(run_));
