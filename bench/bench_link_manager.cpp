@@ -7,11 +7,9 @@
 #include "link/LinkManager.h"
 #include "link/TransportChannels.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
+#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <thread>
 
@@ -20,7 +18,7 @@ using namespace kv90;
 namespace {
 
 class BenchHost : public LinkHost {
-public:
+  public:
     void LinkReady() override { ++ready; }
     std::optional<std::string> AskUnitFileName() override { return path; }
     int ready = 0;
@@ -71,7 +69,8 @@ struct Session {
         c.useHid = false;
         c.netPort = quint16(sim.server.Port());
         c.serialSource = [] { return std::vector<SerialPort>{}; };
-        if (medium == Medium::Pty) c.namedSerialPorts = {QString::fromStdString(sim.server.PtyPath())};
+        if (medium == Medium::Pty)
+            c.namedSerialPorts = {QString::fromStdString(sim.server.PtyPath())};
         return c;
     }
     // Real reply time-outs, but no waiting between the scan's steps.
@@ -131,7 +130,8 @@ void Backup(benchmark::State& state, Medium medium, int baud) {
         s.host.path = path;
         s.LinkUp(state);
         presets = 0;
-        for (uint8_t used : s.model.presetSlotUsed) presets += used;
+        for (uint8_t used : s.model.presetSlotUsed)
+            presets += used;
         state.ResumeTiming();
         const int before = s.host.ready;
         if (!s.link.UploadUnit() || !Spin([&] { return s.host.ready > before; }, 60000))
@@ -149,13 +149,19 @@ void Backup(benchmark::State& state, Medium medium, int baud) {
     }
 }
 
-void BM_BackupTcp(benchmark::State& state) { Backup(state, Medium::Tcp, 0); }
+void BM_BackupTcp(benchmark::State& state) {
+    Backup(state, Medium::Tcp, 0);
+}
 BENCHMARK(BM_BackupTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_BackupPty(benchmark::State& state) { Backup(state, Medium::Pty, 0); }
+void BM_BackupPty(benchmark::State& state) {
+    Backup(state, Medium::Pty, 0);
+}
 BENCHMARK(BM_BackupPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_BackupPty115200(benchmark::State& state) { Backup(state, Medium::Pty, 115200); }
+void BM_BackupPty115200(benchmark::State& state) {
+    Backup(state, Medium::Pty, 115200);
+}
 BENCHMARK(BM_BackupPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

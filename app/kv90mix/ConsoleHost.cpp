@@ -52,8 +52,8 @@ void ConsoleHost::DrawProgress() {
     constexpr int kWidth = 30;
     const int done = std::clamp(progressPosition_ * kWidth / progressMax_, 0, kWidth);
     err_ << "\r" << progressText_ << " [" << std::string(size_t(done), '#')
-         << std::string(size_t(kWidth - done), ' ') << "] " << progressPosition_ << "/" << progressMax_
-         << std::flush;
+         << std::string(size_t(kWidth - done), ' ') << "] " << progressPosition_ << "/"
+         << progressMax_ << std::flush;
 }
 
 } // namespace kv90::cli

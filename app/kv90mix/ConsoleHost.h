@@ -12,7 +12,7 @@
 namespace kv90::cli {
 
 class ConsoleHost : public LinkHost {
-public:
+  public:
     ConsoleHost(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
 
     void LevelReply(std::span<const uint8_t> /*payload*/) override { ++levelReplies; }
@@ -40,7 +40,7 @@ public:
     std::string failure; // why the box failed; empty while all is well
     std::array<std::string, 17> presetNames{};
 
-private:
+  private:
     void DrawProgress();
 
     std::ostream& err_;

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -19,7 +18,9 @@ namespace {
 constexpr int kLinkDeadlineMs = 60'000;
 constexpr int kOperationDeadlineMs = 600'000;
 
-bool IsMedium(const std::string& a) { return a == "--tcp" || a == "--serial" || a == "--usb"; }
+bool IsMedium(const std::string& a) {
+    return a == "--tcp" || a == "--serial" || a == "--usb";
+}
 
 std::optional<int> Number(const std::string& text, int lo, int hi) {
     if (text.empty() || text.size() > 5) return std::nullopt;
@@ -84,21 +85,26 @@ bool WaitUnlinked(Session& s, int deadlineMs) {
 }
 
 bool WaitSequence(Session& s, int readyBefore, int deadlineMs) {
-    return RunUntil([&] { return s.host.ready > readyBefore && s.link.OperationStateValue() == OpIdle; },
-                    s.host, deadlineMs);
+    return RunUntil(
+        [&] { return s.host.ready > readyBefore && s.link.OperationStateValue() == OpIdle; },
+        s.host, deadlineMs);
 }
 
 void PrintInfo(Session& s, std::ostream& out) {
     const std::string& id = s.link.Identification();
     out << "identification: " << id << "\n";
-    if (id.size() >= 22) out << "firmware date:  " << id.substr(14, 4) << "-" << id.substr(18, 2) << "-" << id.substr(20, 2) << "\n";
-    out << "lock:           " << (s.host.wasLocked ? "locked (opened with the password)" : "not locked") << "\n";
+    if (id.size() >= 22)
+        out << "firmware date:  " << id.substr(14, 4) << "-" << id.substr(18, 2) << "-"
+            << id.substr(20, 2) << "\n";
+    out << "lock:           "
+        << (s.host.wasLocked ? "locked (opened with the password)" : "not locked") << "\n";
     out << "current preset: " << PresetKey(s.link.CurrentPreset()) << "\n";
     out << "stored presets:";
     bool any = false;
     for (int n = 1; n <= 16; ++n)
         if (s.model.presetSlotUsed[size_t(n - 1)]) {
-            out << (any ? ", " : " ") << PresetKey(n) << " \"" << s.host.presetNames[size_t(n)] << "\"";
+            out << (any ? ", " : " ") << PresetKey(n) << " \"" << s.host.presetNames[size_t(n)]
+                << "\"";
             any = true;
         }
     out << (any ? "" : " none") << "\n";
@@ -106,7 +112,9 @@ void PrintInfo(Session& s, std::ostream& out) {
 
 } // namespace
 
-bool IsDeviceCommand(const std::vector<std::string>& args) { return !args.empty() && IsMedium(args[0]); }
+bool IsDeviceCommand(const std::vector<std::string>& args) {
+    return !args.empty() && IsMedium(args[0]);
+}
 
 Result<DeviceRequest> ParseDeviceRequest(const std::vector<std::string>& args) {
     using R = Result<DeviceRequest>;
@@ -134,8 +142,10 @@ Result<DeviceRequest> ParseDeviceRequest(const std::vector<std::string>& args) {
                 if (!port) return R::Fail("bad port in '" + v + "'");
                 r.port = uint16_t(*port);
             }
-            const auto ip = host == "localhost" ? std::optional<uint32_t>(0x7F000001u) : ParseIp(host);
-            if (!ip || *ip == 0) return R::Fail("bad address '" + host + "' (give a dotted IPv4 address)");
+            const auto ip =
+                host == "localhost" ? std::optional<uint32_t>(0x7F000001u) : ParseIp(host);
+            if (!ip || *ip == 0)
+                return R::Fail("bad address '" + host + "' (give a dotted IPv4 address)");
             r.ip = *ip;
         } else if (a == "--serial") {
             r.medium = DeviceRequest::Medium::Serial;
@@ -153,27 +163,32 @@ Result<DeviceRequest> ParseDeviceRequest(const std::vector<std::string>& args) {
     r.args.assign(args.begin() + long(i) + 1, args.end());
 
     static const std::vector<std::pair<std::string, size_t>> kArity = {
-        {"info", 0},   {"read", 1},          {"write", 1},       {"backup", 1},        {"restore", 1},
-        {"store", 2},  {"recall", 1},        {"factory-reset", 0}, {"memory-mode", 1}, {"set-module-ip", 1},
-        {"lock", 1},
+        {"info", 0},        {"read", 1},          {"write", 1},  {"backup", 1},
+        {"restore", 1},     {"store", 2},         {"recall", 1}, {"factory-reset", 0},
+        {"memory-mode", 1}, {"set-module-ip", 1}, {"lock", 1},
     };
-    const auto known = std::find_if(kArity.begin(), kArity.end(), [&](const auto& k) { return k.first == r.command; });
+    const auto known = std::find_if(kArity.begin(), kArity.end(),
+                                    [&](const auto& k) { return k.first == r.command; });
     if (known == kArity.end()) return R::Fail("unknown command '" + r.command + "'");
     if (r.args.size() != known->second)
         return R::Fail(r.command + " takes " + std::to_string(known->second) + " argument(s)");
-    if (r.command == "store" && (!Number(r.args[0], 1, 16) || r.args[1].empty() || r.args[1].size() > 7))
+    if (r.command == "store" &&
+        (!Number(r.args[0], 1, 16) || r.args[1].empty() || r.args[1].size() > 7))
         return R::Fail("store takes a preset number 1..16 and a name of 1 to 7 characters");
-    if (r.command == "recall" && !Number(r.args[0], 0, 16)) return R::Fail("recall takes a preset number 0..16 (0 = F01)");
-    if (r.command == "memory-mode" && r.args[0] != "memorize" && r.args[0] != "forget" && r.args[0] != "u01")
+    if (r.command == "recall" && !Number(r.args[0], 0, 16))
+        return R::Fail("recall takes a preset number 0..16 (0 = F01)");
+    if (r.command == "memory-mode" && r.args[0] != "memorize" && r.args[0] != "forget" &&
+        r.args[0] != "u01")
         return R::Fail("memory-mode takes memorize, forget or u01");
     if (r.command == "set-module-ip" && (!ParseIp(r.args[0]) || *ParseIp(r.args[0]) == 0))
         return R::Fail("bad address '" + r.args[0] + "'");
-    if (r.command == "lock" && (r.args[0].empty() || r.args[0].size() > 4)) return R::Fail("the password has 1 to 4 characters");
+    if (r.command == "lock" && (r.args[0].empty() || r.args[0].size() > 4))
+        return R::Fail("the password has 1 to 4 characters");
     return r;
 }
 
-int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostream& out, std::ostream& err,
-                     bool terminal, const LinkTimings& timings) {
+int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostream& out,
+                     std::ostream& err, bool terminal, const LinkTimings& timings) {
     // Files are checked before the box is touched.
     Bytes presetBody;
     UnitFileContent unit;
@@ -211,7 +226,8 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
         }
         out << "read the box's parameters into " << r.args[0] << "\n";
     } else if (c == "write") {
-        ok = s.link.ApplyPresetFile(presetBody) && WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        ok = s.link.ApplyPresetFile(presetBody) &&
+             WaitSequence(s, readyBefore, kOperationDeadlineMs);
         if (ok) out << "wrote " << r.args[0] << " into the box\n";
     } else if (c == "backup") {
         ok = s.link.UploadUnit() && WaitSequence(s, readyBefore, kOperationDeadlineMs);
@@ -252,7 +268,9 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
         ok = WaitUnlinked(s, kOperationDeadlineMs);
         if (ok) out << "the box is locked\n";
     }
-    if (!ok) return Fail(err, s.host.failure.empty() ? "the box did not finish in time" : s.host.failure);
+    if (!ok)
+        return Fail(err,
+                    s.host.failure.empty() ? "the box did not finish in time" : s.host.failure);
     if (s.link.HasTransport()) s.link.Disconnect();
     return kExitOk;
 }

@@ -16,7 +16,7 @@ namespace kv90::cli {
 
 struct DeviceRequest {
     enum class Medium { Tcp, Serial, Usb } medium = Medium::Tcp;
-    uint32_t ip = 0;     // TCP: the box's address
+    uint32_t ip = 0; // TCP: the box's address
     uint16_t port = 9761;
     std::string serialPort;
     std::optional<std::string> password;

@@ -41,7 +41,8 @@ bool TakeJsonFlag(std::vector<std::string>& args) {
 int PresetNew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) return Usage(err, "kv90mix prs new FILE");
     LUnitControl model;
-    if (auto saved = SavePresetFile(model, args[0]); !saved) return Fail(err, args[0], saved.error());
+    if (auto saved = SavePresetFile(model, args[0]); !saved)
+        return Fail(err, args[0], saved.error());
     out << "wrote the default preset to " << args[0] << "\n";
     return kExitOk;
 }
@@ -52,8 +53,10 @@ int PresetShow(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto body = ReadPresetFile(args[0]);
     if (!body) return Fail(err, args[0], body.error());
     const ParamNode tree = DescribeImage(ImageOfBody(body.value()), false);
-    if (json) out << ToJson(tree) << "\n";
-    else WritePresetReport(tree, out);
+    if (json)
+        out << ToJson(tree) << "\n";
+    else
+        WritePresetReport(tree, out);
     return kExitOk;
 }
 
@@ -87,11 +90,13 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
     const UnitFileContent& c = unit.value();
     if (json) {
         out << "{\n  \"systemBlock\": [";
-        for (size_t i = 0; i < c.systemBlock.size(); ++i) out << (i ? ", " : "") << int(c.systemBlock[i]);
+        for (size_t i = 0; i < c.systemBlock.size(); ++i)
+            out << (i ? ", " : "") << int(c.systemBlock[i]);
         out << "],\n  \"records\": [";
         for (size_t k = 0; k < c.records.size(); ++k) {
             const bool used = UnitRecordInUse(c.records[k]);
-            out << (k ? "," : "") << "\n    {\"number\": " << k + 1 << ", \"used\": " << (used ? "true" : "false");
+            out << (k ? "," : "") << "\n    {\"number\": " << k + 1
+                << ", \"used\": " << (used ? "true" : "false");
             if (used) out << ", \"name\": " << JsonString(UnitRecordName(c.records[k]));
             out << "}";
         }
@@ -107,8 +112,10 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
     out << "\n";
     for (size_t k = 0; k < c.records.size(); ++k) {
         out << (k < 16 ? "U" : "#") << (k + 1 < 10 ? "0" : "") << k + 1 << "  ";
-        if (UnitRecordInUse(c.records[k])) out << "\"" << UnitRecordName(c.records[k]) << "\"\n";
-        else out << "(empty)\n";
+        if (UnitRecordInUse(c.records[k]))
+            out << "\"" << UnitRecordName(c.records[k]) << "\"\n";
+        else
+            out << "(empty)\n";
     }
     return kExitOk;
 }

@@ -34,10 +34,13 @@ bool IsFlat(const ParamNode& node) {
 
 std::string ToJson(const ParamNode& node, int indent) {
     switch (node.kind) {
-    case ParamNode::Kind::Number: return std::to_string(node.number);
-    case ParamNode::Kind::Text: return JsonString(node.text);
+    case ParamNode::Kind::Number:
+        return std::to_string(node.number);
+    case ParamNode::Kind::Text:
+        return JsonString(node.text);
     case ParamNode::Kind::Object:
-    case ParamNode::Kind::Array: break;
+    case ParamNode::Kind::Array:
+        break;
     }
     const bool object = node.kind == ParamNode::Kind::Object;
     // Small records (a filter slot, a mix) stay on one line so a preset reads well in a diff.

@@ -11,7 +11,9 @@ std::string Trim(std::string s) {
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-std::string Reading(const ParamNode& leaf) { return Trim(DisplayText(leaf.display, leaf.number)); }
+std::string Reading(const ParamNode& leaf) {
+    return Trim(DisplayText(leaf.display, leaf.number));
+}
 
 std::string SlotLine(const ParamNode& slot) {
     const ParamNode& gain = slot.children[0];
@@ -25,8 +27,11 @@ std::string SlotLine(const ParamNode& slot) {
                       Reading(q).c_str());
     } else {
         const char* what = slot.role == SlotRole::LowCut ? "low cut " : "high cut";
-        if (type.number == 0) std::snprintf(line, sizeof line, "%s  off", what);
-        else std::snprintf(line, sizeof line, "%s  %-9s %9s", what, Reading(type).c_str(), Reading(freq).c_str());
+        if (type.number == 0)
+            std::snprintf(line, sizeof line, "%s  off", what);
+        else
+            std::snprintf(line, sizeof line, "%s  %-9s %9s", what, Reading(type).c_str(),
+                          Reading(freq).c_str());
     }
     return line;
 }
@@ -56,7 +61,8 @@ void WriteRecord(const ParamNode& record, std::ostream& out, int inputChannel = 
             out << "\n";
         } else if (field.kind == ParamNode::Kind::Number) {
             char line[96];
-            std::snprintf(line, sizeof line, "  %-16s%s", field.key.c_str(), Reading(field).c_str());
+            std::snprintf(line, sizeof line, "  %-16s%s", field.key.c_str(),
+                          Reading(field).c_str());
             out << line << "\n";
         }
     }
@@ -72,8 +78,10 @@ std::string ValueText(const ParamNode& leaf) {
 
 void WritePresetReport(const ParamNode& tree, std::ostream& out) {
     static const char* const kInputs[] = {"InA  microphone A", "InB  microphone B", "InC  music"};
-    static const char* const kOutputs[] = {"Out1 main", "Out2 centre", "Out3 subwoofer", "Out4 auxiliary"};
-    if (const ParamNode* name = tree.Child("presetName")) out << "preset name \"" << name->text << "\"\n";
+    static const char* const kOutputs[] = {"Out1 main", "Out2 centre", "Out3 subwoofer",
+                                           "Out4 auxiliary"};
+    if (const ParamNode* name = tree.Child("presetName"))
+        out << "preset name \"" << name->text << "\"\n";
     if (const ParamNode* inputs = tree.Child("inputs"))
         for (const ParamNode& in : inputs->children) {
             out << "\n" << kInputs[in.index] << "\n";

@@ -5,10 +5,9 @@
 #include "link/TransportChannels.h"
 
 #include <QCoreApplication>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,7 +55,8 @@ int main(int argc, char** argv) {
         config.netPort = r.port;
         config.serialSource = [] { return std::vector<kv90::SerialPort>{}; }; // only the port named
         config.useHid = r.medium == DeviceRequest::Medium::Usb;
-        if (r.medium == DeviceRequest::Medium::Serial) config.namedSerialPorts = {QString::fromStdString(r.serialPort)};
+        if (r.medium == DeviceRequest::Medium::Serial)
+            config.namedSerialPorts = {QString::fromStdString(r.serialPort)};
         kv90::TransportChannels channels(config);
         return RunDeviceCommand(r, channels, std::cout, std::cerr, ::isatty(2) != 0);
     }

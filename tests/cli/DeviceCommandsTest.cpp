@@ -1,5 +1,6 @@
 // kv90mix device commands against simulated boxes: arguments, outcomes and exit codes.
 #include "DeviceCommands.h"
+
 #include "FileCommands.h"
 #include "SimBox.h"
 #include "model/PresetFiles.h"
@@ -7,9 +8,8 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace kv90;
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class DeviceTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { EnsureCoreApplication(); }
 
     struct Outcome {
@@ -34,7 +34,8 @@ protected:
         EXPECT_TRUE(request) << request.error();
         if (!request) return {kExitUsage, "", request.error()};
         std::ostringstream out, err;
-        const int code = RunDeviceCommand(request.value(), channels, out, err, false, LinkTimings::Scaled(0.02));
+        const int code =
+            RunDeviceCommand(request.value(), channels, out, err, false, LinkTimings::Scaled(0.02));
         opened = channels.log.opened;
         return {code, out.str(), err.str()};
     }
@@ -47,25 +48,37 @@ protected:
 } // namespace
 
 TEST(DeviceArgs, ParsedOrRefusedWithAReason) {
-    auto r = ParseDeviceRequest({"--tcp", "127.0.0.1:9000", "--password", "ab", "store", "3", "Live"});
+    auto r =
+        ParseDeviceRequest({"--tcp", "127.0.0.1:9000", "--password", "ab", "store", "3", "Live"});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r.value().ip, 0x7F000001u);
     EXPECT_EQ(r.value().port, 9000);
     EXPECT_EQ(r.value().password, "ab");
     EXPECT_EQ(r.value().args, (std::vector<std::string>{"3", "Live"}));
-    EXPECT_EQ(ParseDeviceRequest({"--serial", "/dev/pts/3", "info"}).value().serialPort, "/dev/pts/3");
+    EXPECT_EQ(ParseDeviceRequest({"--serial", "/dev/pts/3", "info"}).value().serialPort,
+              "/dev/pts/3");
     EXPECT_EQ(ParseDeviceRequest({"--tcp", "localhost", "info"}).value().port, 9761);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--tcp", "box.local", "info"}, {"--tcp", "1.2.3.4:0", "info"}, {"--tcp", "1.2.3.4", "--usb", "info"},
-        {"info"},                       {"--usb"},                      {"--usb", "fly"},
-        {"--usb", "store", "17", "x"},  {"--usb", "store", "1", "eightchr"}, {"--usb", "recall", "-1"},
-        {"--usb", "memory-mode", "on"}, {"--usb", "set-module-ip", "1.2.3"}, {"--usb", "lock", "12345"},
-        {"--usb", "--password", "", "info"}, {"--usb", "read"},
+        {"--tcp", "box.local", "info"},
+        {"--tcp", "1.2.3.4:0", "info"},
+        {"--tcp", "1.2.3.4", "--usb", "info"},
+        {"info"},
+        {"--usb"},
+        {"--usb", "fly"},
+        {"--usb", "store", "17", "x"},
+        {"--usb", "store", "1", "eightchr"},
+        {"--usb", "recall", "-1"},
+        {"--usb", "memory-mode", "on"},
+        {"--usb", "set-module-ip", "1.2.3"},
+        {"--usb", "lock", "12345"},
+        {"--usb", "--password", "", "info"},
+        {"--usb", "read"},
     };
     for (const auto& args : bad) {
         std::string joined;
-        for (const auto& a : args) joined += a + " ";
+        for (const auto& a : args)
+            joined += a + " ";
         EXPECT_FALSE(ParseDeviceRequest(args)) << joined;
     }
 }
@@ -77,7 +90,8 @@ TEST_F(DeviceTest, InfoReadAndWrite) {
     box.MutableImage().inputs[2].gain = 55;
     const auto info = Run({"--tcp", "127.0.0.1", "info"}, &box);
     ASSERT_EQ(info.code, kExitOk) << info.err;
-    EXPECT_NE(info.out.find("identification: KV-90MIX V010 20150725"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("identification: KV-90MIX V010 20150725"), std::string::npos)
+        << info.out;
     EXPECT_NE(info.out.find("firmware date:  2015-07-25"), std::string::npos);
     EXPECT_NE(info.out.find("stored presets: U01"), std::string::npos) << info.out;
 

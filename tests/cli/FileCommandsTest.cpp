@@ -1,17 +1,16 @@
 // kv90mix prs/unt commands, run in-process: outputs, exit codes and refusals.
 #include "FileCommands.h"
+
 #include "model/PresetFiles.h"
 #include "support/TestDir.h"
-
-#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace kv90;
@@ -26,7 +25,7 @@ struct Outcome {
 };
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     test::TestDir dir{"kv90cli"};
 
     std::string Path(const std::string& name) const { return dir.File(name); }
@@ -42,7 +41,8 @@ protected:
         return {code, out.str(), err.str()};
     }
     std::string Put(const std::string& name, const Bytes& bytes) {
-        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return Path(name);
     }
     std::string SavePreset(const std::string& name, LUnitControl& m) {
@@ -67,15 +67,18 @@ void Lay(const QJsonValue& v, const QString& key, Bytes& out) {
             return;
         }
         // QJsonObject sorts its keys, so walk them in the order the document gave them.
-        for (const QString& k : o.value("__order").toVariant().toStringList()) Lay(o[k], k, out);
+        for (const QString& k : o.value("__order").toVariant().toStringList())
+            Lay(o[k], k, out);
         return;
     }
     if (v.isArray()) {
-        for (const QJsonValue& e : v.toArray()) Lay(e, key, out);
+        for (const QJsonValue& e : v.toArray())
+            Lay(e, key, out);
         return;
     }
     if (v.isString()) {
-        for (QChar c : v.toString()) out.push_back(uint8_t(c.unicode()));
+        for (QChar c : v.toString())
+            out.push_back(uint8_t(c.unicode()));
         return;
     }
     const int w = v.toInt();
@@ -103,7 +106,8 @@ TEST_F(CliTest, NewPresetShowsTheFactoryDefaultsAsJson) {
     ASSERT_EQ(inputs.size(), 3);
     const QJsonObject inA = inputs[0].toObject();
     EXPECT_EQ(inA["slots"].toArray().size(), 34);
-    EXPECT_EQ(inA["slots"].toArray()[21].toObject(), (QJsonObject{{"gain", 112}, {"freq", 45}, {"q", 0}, {"type", 3}}));
+    EXPECT_EQ(inA["slots"].toArray()[21].toObject(),
+              (QJsonObject{{"gain", 112}, {"freq", 45}, {"q", 0}, {"type", 3}}));
     EXPECT_EQ(inA["slots"].toArray()[17].toObject()["q"].toInt(), 7);
     EXPECT_EQ(inA["gain"].toInt(), 80);
     EXPECT_EQ(inA["fbtLevel"].toInt(), 2);
@@ -118,11 +122,13 @@ TEST_F(CliTest, NewPresetShowsTheFactoryDefaultsAsJson) {
     EXPECT_EQ(voice[0].toObject()["compRelease"].toInt(), 499);
     EXPECT_EQ(voice[0].toObject()["reserved"].toInt(), 90);
     const QJsonObject fx = root["effects"].toObject();
-    EXPECT_EQ(fx["echoSlots"].toArray()[4].toObject(), (QJsonObject{{"gain", 120}, {"freq", 267}, {"q", 4}, {"type", 4}}));
+    EXPECT_EQ(fx["echoSlots"].toArray()[4].toObject(),
+              (QJsonObject{{"gain", 120}, {"freq", 267}, {"q", 4}, {"type", 4}}));
     EXPECT_EQ(fx["reverbTime"].toInt(), 121);
     EXPECT_EQ(fx["effectLimit"].toInt(), 100);
     EXPECT_EQ(root["danceOutputs"].toArray().size(), 4);
-    EXPECT_EQ(root["danceOutputs"].toArray()[2].toObject()["mix"].toArray(), (QJsonArray{0, 90, 0, 0}));
+    EXPECT_EQ(root["danceOutputs"].toArray()[2].toObject()["mix"].toArray(),
+              (QJsonArray{0, 90, 0, 0}));
     const QJsonObject sys = root["system"].toObject();
     EXPECT_EQ(sys["hiMode"].toInt(), 1);
     EXPECT_EQ(sys["micLink"].toInt(), 1);
@@ -143,9 +149,10 @@ TEST_F(CliTest, TextReportReadsInPhysicalUnits) {
     m.image.inputs[2].keyShift = 0;
     const Outcome shown = Prs({"show", SavePreset("a.prs", m)});
     ASSERT_EQ(shown.code, kExitOk);
-    for (const char* text : {"preset name \"KTV1   \"", "InC  music", "Out3 subwoofer (voice set)",
-                             "100.00ms (34.40M)", "1.00s", "keyShift        b5", "band 12   Peak        1.00KHz",
-                             "low cut   BW -12       55.7Hz", "high cut  LK -24      101.5Hz", "1:3.0"})
+    for (const char* text :
+         {"preset name \"KTV1   \"", "InC  music", "Out3 subwoofer (voice set)",
+          "100.00ms (34.40M)", "1.00s", "keyShift        b5", "band 12   Peak        1.00KHz",
+          "low cut   BW -12       55.7Hz", "high cut  LK -24      101.5Hz", "1:3.0"})
         EXPECT_NE(shown.out.find(text), std::string::npos) << text;
 }
 
@@ -158,7 +165,8 @@ TEST_F(CliTest, DiffListsEveryDifferenceAndSetsTheExitCode) {
     EXPECT_EQ(same.code, kExitOk);
     const Outcome differ = Prs({"diff", pa, pb});
     EXPECT_EQ(differ.code, kExitDifferent);
-    EXPECT_EQ(differ.out, "inputs[0].slots[3].freq: 61 (80.6Hz) -> 70 (99.2Hz)\ninputs[2].gain: 0 -> 50\n");
+    EXPECT_EQ(differ.out,
+              "inputs[0].slots[3].freq: 61 (80.6Hz) -> 70 (99.2Hz)\ninputs[2].gain: 0 -> 50\n");
 }
 
 TEST_F(CliTest, BadFilesAndUsageExitTwoWithOneLineAndWriteNothing) {
@@ -167,7 +175,11 @@ TEST_F(CliTest, BadFilesAndUsageExitTwoWithOneLineAndWriteNothing) {
     Bytes header = good;
     header[0] = 'X';
     const std::string shortFile = Put("short.prs", Bytes(good.begin(), good.end() - 1));
-    const std::string longFile = Put("long.prs", [&] { Bytes l = good; l.push_back(1); return l; }());
+    const std::string longFile = Put("long.prs", [&] {
+        Bytes l = good;
+        l.push_back(1);
+        return l;
+    }());
     const std::string badHeader = Put("header.prs", header);
     const std::string goodFile = Put("good.prs", good);
     const struct {
@@ -233,12 +245,14 @@ namespace {
 
 // A tiny reader for our own JSON output that keeps object key order in "__order".
 void SkipSpace(const std::string& s, size_t& pos) {
-    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+        ++pos;
 }
 
 QString ReadString(const std::string& s, size_t& pos) {
     std::string out;
-    for (++pos; pos < s.size() && s[pos] != '"'; ++pos) out += s[pos];
+    for (++pos; pos < s.size() && s[pos] != '"'; ++pos)
+        out += s[pos];
     ++pos;
     return QString::fromStdString(out);
 }
@@ -275,7 +289,8 @@ QJsonValue WithOrder(const std::string& s, size_t& pos) {
     }
     if (s[pos] == '"') return ReadString(s, pos);
     size_t end = pos;
-    while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '-')) ++end;
+    while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '-'))
+        ++end;
     const int v = std::stoi(s.substr(pos, end - pos));
     pos = end;
     return v;

@@ -1,6 +1,5 @@
 // Finding the box, checking it, reading it, watching the link.
 #include "LinkFixture.h"
-
 #include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 
@@ -28,7 +27,9 @@ TEST_F(LinkFixture, FullLinkReadsTheBoxIntoTheModel) {
 
     EXPECT_TRUE(link->IsConnected());
     EXPECT_TRUE(link->IsLinked());
-    EXPECT_EQ(std::memcmp(model.image.Bytes().data() + 1, box.Image().Bytes().data() + 1, kImageSize - 1), 0);
+    EXPECT_EQ(
+        std::memcmp(model.image.Bytes().data() + 1, box.Image().Bytes().data() + 1, kImageSize - 1),
+        0);
     EXPECT_EQ(host.caption, std::string(kWindowTitle) + "    Connected Port => IP : 192.168.2.1");
     EXPECT_EQ(host.linkButton, "Link");
     EXPECT_TRUE(host.linkPressed);
@@ -39,12 +40,14 @@ TEST_F(LinkFixture, FullLinkReadsTheBoxIntoTheModel) {
 
     // One request at a time, in the box's order.
     std::vector<int> expected = {16, 82, 44, 34, 20};
-    for (int i = 0; i < 16; ++i) expected.push_back(41);
-    for (int i = 0; i < 32; ++i) expected.push_back(39);
+    for (int i = 0; i < 16; ++i)
+        expected.push_back(41);
+    for (int i = 0; i < 32; ++i)
+        expected.push_back(39);
     std::vector<int> codes = SentCodes();
     codes.resize(expected.size());
     EXPECT_EQ(codes, expected);
-    EXPECT_EQ(channels.log.sent[20][6], 15);       // the last name asked is index 15
+    EXPECT_EQ(channels.log.sent[20][6], 15); // the last name asked is index 15
 
     // Ready: the poll, then the level requests keep the meters going.
     ASSERT_TRUE(WaitFor([&] { return host.levelReplies >= 3; }));
@@ -75,8 +78,9 @@ TEST_F(LinkFixture, WrongModelOrVersionIsRefusedAndUnlinked) {
         EXPECT_FALSE(lm.HasTransport());
         EXPECT_EQ(h.ready, 0);
         // The release goes to every box.
-        const auto released = std::find_if(ch.log.sent.begin(), ch.log.sent.end(),
-                                           [](const Bytes& f) { return f[5] == Cmd::Release && f[3] == 255; });
+        const auto released =
+            std::find_if(ch.log.sent.begin(), ch.log.sent.end(),
+                         [](const Bytes& f) { return f[5] == Cmd::Release && f[3] == 255; });
         EXPECT_NE(released, ch.log.sent.end()) << c.id;
     }
 }
@@ -102,8 +106,9 @@ TEST_F(LinkFixture, FirmwareDateDecidesTheModuleAddressQuery) {
         lm.LinkButtonClick();
         ASSERT_TRUE(WaitFor([&] { return h.ready > 0; })) << c.id;
         EXPECT_EQ(lm.NewFirmware(), c.newFirmware) << c.id;
-        const bool asked = std::any_of(ch.log.sent.begin(), ch.log.sent.end(),
-                                       [](const Bytes& f) { return f[5] == Cmd::ModuleIp && f[3] == 253; });
+        const bool asked = std::any_of(ch.log.sent.begin(), ch.log.sent.end(), [](const Bytes& f) {
+            return f[5] == Cmd::ModuleIp && f[3] == 253;
+        });
         EXPECT_EQ(asked, c.newFirmware) << c.id;
         EXPECT_EQ(h.caption, std::string(kWindowTitle) + "    Connected Port => USB");
     }
@@ -115,7 +120,8 @@ TEST_F(LinkFixture, ScanTriesUsbThenEachPortOnceInOrder) {
     channels.serialBoxes = {{"COM1", nullptr}, {"COM3", nullptr}, {"COM12", nullptr}};
     Make();
     link->LinkButtonClick();
-    ASSERT_TRUE(WaitFor([&] { return host.scanButtons && host.scanTexts.back() == "No Device found."; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return host.scanButtons && host.scanTexts.back() == "No Device found."; }));
     EXPECT_EQ(channels.log.opened, (std::vector<std::string>{"usb", "COM1", "COM3", "COM12"}));
     std::vector<std::string> counters;
     for (const auto& c : host.scanCounters)
@@ -185,9 +191,10 @@ TEST(NetworkAddress, OctetRulesAndTexts) {
     EXPECT_EQ(IpText(kDefaultLinkIp), "192.168.2.1");
     EXPECT_EQ(IpFromOctets({10, 0, 0, 7}), 0x0A000007u);
     EXPECT_EQ(IpFromOctets({266, 0, 0, 7}), 0x0A000007u); // each octet taken as one byte
-    const std::pair<const char*, const char*> corrected[] = {{"300", "255"}, {"256", "255"}, {"255", "255"},
-                                                             {"12", "12"},   {"", ""},       {"a", "a"}};
-    for (const auto& [typed, shown] : corrected) EXPECT_EQ(CorrectOctetText(typed), shown) << typed;
+    const std::pair<const char*, const char*> corrected[] = {
+        {"300", "255"}, {"256", "255"}, {"255", "255"}, {"12", "12"}, {"", ""}, {"a", "a"}};
+    for (const auto& [typed, shown] : corrected)
+        EXPECT_EQ(CorrectOctetText(typed), shown) << typed;
     EXPECT_EQ(OctetValue("300"), 44);
     EXPECT_EQ(OctetValue(""), 0);
     EXPECT_EQ(ParseIp("127.0.0.1"), 0x7F000001u);

@@ -1,8 +1,7 @@
 // The link manager over the real transports: TCP to the simulator on 127.0.0.1, a
 // pseudo-terminal, and the USB path through a fake HID device.
-#include "LinkFixture.h"
-
 #include "FakeHidDevice.h"
+#include "LinkFixture.h"
 #include "LinkTestKit.h"
 #include "link/TransportChannels.h"
 #include "model/PresetFiles.h"
@@ -17,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TransportTest : public LinkFixture {
-protected:
+  protected:
     // A manager on real transports; only the medium under test is offered to the scan.
     void MakeOn(TransportChannels::Config config, uint32_t linkIp) {
         config.useHid = config.useHid && bool(config.hidDevice);
@@ -26,8 +25,9 @@ protected:
         // Timers a twentieth of their length, but reply time-outs a real pty or socket meets
         // even on a loaded machine.
         LinkTimings t = LinkTimings::Scaled(0.05);
-        for (int* reply : {&t.serialOpenReply, &t.usbOpenReply, &t.netOpenReply, &t.presenceReply,
-                           &t.identReply, &t.linkedUsbReply, &t.linkedReply, &t.sequenceReply, &t.longReply})
+        for (int* reply :
+             {&t.serialOpenReply, &t.usbOpenReply, &t.netOpenReply, &t.presenceReply, &t.identReply,
+              &t.linkedUsbReply, &t.linkedReply, &t.sequenceReply, &t.longReply})
             *reply = std::max(*reply, 300);
         link = std::make_unique<LinkManager>(model, host, *real, t);
         link->SetLinkIp(linkIp);
@@ -59,7 +59,8 @@ TEST_F(TransportTest, TcpLinkReadsTheBoxAndBacksItUp) {
     EXPECT_EQ(model.presetSlotUsed[2], 1);
     EXPECT_EQ(host.presetNames[1], "USER01 ");
 
-    const std::string path = (fs::temp_directory_path() / ("kv90tcp-" + std::to_string(::getpid()))).string();
+    const std::string path =
+        (fs::temp_directory_path() / ("kv90tcp-" + std::to_string(::getpid()))).string();
     host.unitFileName = path;
     const int before = host.ready;
     ASSERT_TRUE(link->UploadUnit());

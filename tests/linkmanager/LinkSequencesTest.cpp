@@ -1,6 +1,5 @@
 // Presets in the box, whole-unit upload and download, memory mode, module address, lock.
 #include "LinkFixture.h"
-
 #include "model/PresetFiles.h"
 
 #include <cstring>
@@ -13,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SequenceTest : public LinkFixture {
-protected:
+  protected:
     SimBox box;
     void SetUp() override {
         channels.netBox = &box;
@@ -23,12 +22,15 @@ protected:
     ::testing::AssertionResult Completes(const std::function<void()>& operation, int ms = 5000) {
         const int before = host.ready;
         operation();
-        if (WaitFor([&] { return host.ready > before && link->OperationStateValue() == OpIdle; }, ms))
+        if (WaitFor([&] { return host.ready > before && link->OperationStateValue() == OpIdle; },
+                    ms))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "sequence did not end; state " << link->OperationStateValue();
+        return ::testing::AssertionFailure()
+               << "sequence did not end; state " << link->OperationStateValue();
     }
     static std::string TempPath(const std::string& name) {
-        return (fs::temp_directory_path() / ("kv90seq-" + std::to_string(::getpid()) + "-" + name)).string();
+        return (fs::temp_directory_path() / ("kv90seq-" + std::to_string(::getpid()) + "-" + name))
+            .string();
     }
 };
 
@@ -72,7 +74,8 @@ TEST_F(SequenceTest, MemoryModeIsSentAndRaisesTheMissLimitUntilTheAcknowledge) {
     for (int mode : {2, 1, 0}) {
         link->SetWorkingStatus(mode);
         EXPECT_EQ(link->LinkMissLimit(), 15);
-        ASSERT_TRUE(WaitFor([&] { return box.Eeprom().MemoryMode() == mode && link->LinkMissLimit() == 5; }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return box.Eeprom().MemoryMode() == mode && link->LinkMissLimit() == 5; }));
         EXPECT_EQ(model.image.system.workingStatus, mode);
     }
     EXPECT_EQ(host.workingStatus, "Working Status : Memorize");
@@ -92,13 +95,15 @@ TEST_F(SequenceTest, UploadOfU02AndU05WritesTheUnitFile) {
     // select 2, blocks 0..31, select 5, blocks 0..31
     std::vector<int> selects;
     for (size_t i = before; i < channels.log.sent.size(); ++i)
-        if (channels.log.sent[i][5] == Cmd::SelectPreset) selects.push_back(channels.log.sent[i][6]);
+        if (channels.log.sent[i][5] == Cmd::SelectPreset)
+            selects.push_back(channels.log.sent[i][6]);
     EXPECT_EQ(selects, (std::vector<int>{2, 5}));
     EXPECT_EQ(CountSent(Cmd::ReadPresetBlock), 64u);
 
     auto unit = ReadUnitFile(saved);
     ASSERT_TRUE(unit) << unit.error();
-    for (int k = 0; k < 17; ++k) EXPECT_EQ(UnitRecordInUse(unit.value().records[size_t(k)]), k == 1 || k == 4) << k;
+    for (int k = 0; k < 17; ++k)
+        EXPECT_EQ(UnitRecordInUse(unit.value().records[size_t(k)]), k == 1 || k == 4) << k;
     EXPECT_EQ(UnitRecordName(unit.value().records[4]), "Five   ");
     fs::remove(saved);
 }
@@ -142,7 +147,8 @@ TEST_F(SequenceTest, DownloadSkipsEmptyRecordsAndEndsUnlinked) {
     EXPECT_EQ(codes.back(), Code::McuReset);
     const Bytes* last = nullptr;
     for (size_t i = before; i < channels.log.sent.size(); ++i)
-        if (channels.log.sent[i][5] == Code::Download && channels.log.sent[i][6] == 31) last = &channels.log.sent[i];
+        if (channels.log.sent[i][5] == Code::Download && channels.log.sent[i][6] == 31)
+            last = &channels.log.sent[i];
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->size(), 9u + 2 + 16);
     EXPECT_EQ(host.progressPositions.back(), 18);
@@ -154,7 +160,8 @@ TEST_F(SequenceTest, DownloadWithoutPresetsStillErasesWritesAndResets) {
     const size_t before = channels.log.sent.size();
     ASSERT_TRUE(link->StartDownload(empty));
     ASSERT_TRUE(WaitFor([&] { return !link->HasTransport(); }));
-    EXPECT_EQ(SentCodes(before), (std::vector<int>{Cmd::FactoryDefault, Code::WriteEeprom, Code::McuReset}));
+    EXPECT_EQ(SentCodes(before),
+              (std::vector<int>{Cmd::FactoryDefault, Code::WriteEeprom, Code::McuReset}));
 }
 
 TEST_F(SequenceTest, PresetFileApplyClosesItsProgressOnTheNextLevelReport) {

@@ -6,13 +6,12 @@
 // retries-used-up event after its reply time-out.
 #pragma once
 
-#include "link/LinkChannel.h"
 #include "SimBox.h"
+#include "link/LinkChannel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,14 +22,15 @@
 namespace kv90::test {
 
 struct ChannelLog {
-    std::vector<std::string> opened;  // "usb", "net", or the serial port name, in order
-    std::vector<Bytes> sent;          // every frame handed to Send
-    std::vector<uint32_t> sockets;    // addresses the TCP client was activated with
+    std::vector<std::string> opened; // "usb", "net", or the serial port name, in order
+    std::vector<Bytes> sent;         // every frame handed to Send
+    std::vector<uint32_t> sockets;   // addresses the TCP client was activated with
 };
 
 class SimChannel : public LinkChannel {
-public:
-    SimChannel(SimBox* box, LinkOwner& owner, ChannelLog& log) : box_(box), owner_(owner), log_(log) {}
+  public:
+    SimChannel(SimBox* box, LinkOwner& owner, ChannelLog& log)
+        : box_(box), owner_(owner), log_(log) {}
     ~SimChannel() override { *alive_ = false; }
 
     void Send(const Bytes& frame, bool append) override {
@@ -60,7 +60,7 @@ public:
     bool Paused() const { return paused_; }
     int RetryLimit() const { return retryLimit_; }
 
-private:
+  private:
     void Transmit(Bytes frame) {
         busy_ = true;
         auto alive = alive_;
@@ -70,9 +70,10 @@ private:
             if (box_ && !silent_) reply = box_->HandleFrame(frame);
             if (!reply) {
                 if (!postEvent_) return;
-                QTimer::singleShot(replyTimeout_ * (retryLimit_ + 1), owner_.LinkContext(), [this, alive, frame] {
-                    if (*alive) owner_.OnLinkEvent(0, frame[3]);
-                });
+                QTimer::singleShot(replyTimeout_ * (retryLimit_ + 1), owner_.LinkContext(),
+                                   [this, alive, frame] {
+                                       if (*alive) owner_.OnLinkEvent(0, frame[3]);
+                                   });
                 return;
             }
             owner_.OnLinkFrame(*reply, 0);
@@ -107,7 +108,7 @@ private:
 };
 
 class FakeChannels : public ChannelFactory {
-public:
+  public:
     std::unique_ptr<LinkChannel> OpenSerial(const std::string& port, LinkOwner& owner) override {
         log.opened.push_back(port);
         const auto it = serialBoxes.find(port);
@@ -135,7 +136,7 @@ public:
     std::vector<std::string> ports;
     ChannelLog log;
 
-private:
+  private:
     std::unique_ptr<LinkChannel> Make(SimBox* box, LinkOwner& owner) {
         auto channel = std::make_unique<SimChannel>(box, owner, log);
         last = channel.get();
@@ -157,7 +158,8 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
 inline void Spin(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace kv90::test

@@ -17,10 +17,14 @@ struct Sent {
 };
 
 class RecordingHost : public ModelHost {
-public:
-    void SendCommand(const LCmd& message, bool append) override { sent.push_back({message, append}); }
+  public:
+    void SendCommand(const LCmd& message, bool append) override {
+        sent.push_back({message, append});
+    }
     bool IsRefreshing() const override { return refreshing; }
-    void PresetListNameChanged(int number, const std::string& name) override { names[number] = name; }
+    void PresetListNameChanged(int number, const std::string& name) override {
+        names[number] = name;
+    }
 
     std::vector<const Sent*> WithCode(uint8_t code) const {
         std::vector<const Sent*> out;

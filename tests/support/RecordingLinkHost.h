@@ -11,16 +11,21 @@
 namespace kv90::test {
 
 class RecordingLinkHost : public LinkHost {
-public:
+  public:
     void RefreshAll() override { ++refreshes; }
     void ResetMeters() override { ++meterResets; }
-    void LevelReply(std::span<const uint8_t> payload) override { lastLevels.assign(payload.begin(), payload.end()); ++levelReplies; }
+    void LevelReply(std::span<const uint8_t> payload) override {
+        lastLevels.assign(payload.begin(), payload.end());
+        ++levelReplies;
+    }
 
     void ShowInformation(const std::string& sid, std::function<void()> dismissed) override {
         information.push_back(sid);
         if (dismissed) dismissed();
     }
-    void ReportFileError(const std::string& path, const std::string& reason) override { fileErrors.push_back(path + ": " + reason); }
+    void ReportFileError(const std::string& path, const std::string& reason) override {
+        fileErrors.push_back(path + ": " + reason);
+    }
 
     void ShowProgress(bool modal) override {
         progressVisible = true;
@@ -44,10 +49,14 @@ public:
         linkButton = text;
         linkPressed = pressed;
     }
-    void SetMenuItemVisible(const std::string& item, bool visible) override { menuVisible[item] = visible; }
+    void SetMenuItemVisible(const std::string& item, bool visible) override {
+        menuVisible[item] = visible;
+    }
     void SetMainWindowEnabled(bool enabled) override { windowEnabled = enabled; }
     void SetWorkingStatusText(const std::string& text) override { workingStatus = text; }
-    void PresetListNameChanged(int number, const std::string& name) override { presetNames[number] = name; }
+    void PresetListNameChanged(int number, const std::string& name) override {
+        presetNames[number] = name;
+    }
 
     void ShowUnlockDialog() override {
         unlockVisible = true;
@@ -67,7 +76,8 @@ public:
     int refreshes = 0, meterResets = 0, levelReplies = 0, progressShows = 0, unlockShows = 0;
     int ready = 0, broken = 0, unlinked = 0;
     Bytes lastLevels;
-    std::vector<std::string> information, fileErrors, scanTexts, scanCounters, messages, savedUnitFiles;
+    std::vector<std::string> information, fileErrors, scanTexts, scanCounters, messages,
+        savedUnitFiles;
     bool progressVisible = false, progressModal = false, scanVisible = false, scanButtons = false;
     bool linkPressed = false, windowEnabled = true, unlockVisible = false;
     int progressMax = 0;

@@ -3,10 +3,9 @@
 #include "model/Templates.h"
 #include "support/RecordingHost.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace kv90;
 using kv90::test::RecordingHost;
@@ -54,7 +53,8 @@ TEST(PresetBody, IsTheImageWithBypassedBandsFlattened) {
     // The model keeps its values; the rest of the body is the image byte for byte.
     EXPECT_EQ(uint16_t(m.image.inputs[0].slots[3].gain), 150);
     Bytes expected(m.image.Bytes().begin() + 1, m.image.Bytes().begin() + 1566);
-    for (size_t i : {25u, 26u, 30u, 1423u, 1424u, 1428u}) expected[i] = body[i];
+    for (size_t i : {25u, 26u, 30u, 1423u, 1424u, 1428u})
+        expected[i] = body[i];
     EXPECT_EQ(body, expected);
 }
 
@@ -100,7 +100,8 @@ TEST(PresetBody, ApplyingSendsInTheBoxsOrder) {
     EXPECT_FALSE(sent.front().append);
     EXPECT_EQ(sent.back().payload(), (Bytes{13, 0}));
     EXPECT_FALSE(sent.back().append);
-    for (size_t i = 1; i + 1 < sent.size(); ++i) EXPECT_TRUE(sent[i].append) << i;
+    for (size_t i = 1; i + 1 < sent.size(); ++i)
+        EXPECT_TRUE(sent[i].append) << i;
 
     // The name goes out with the 7 bytes that followed it in the model before the apply.
     EXPECT_EQ(sent[1].code(), Code::PresetName);
@@ -111,29 +112,35 @@ TEST(PresetBody, ApplyingSendsInTheBoxsOrder) {
 
     // The output set is switched to voice, to dance, then back to the stored value.
     std::vector<Bytes> hiModes;
-    for (const auto* s : host.WithCode(Cmd::HiMode)) hiModes.push_back(s->payload());
+    for (const auto* s : host.WithCode(Cmd::HiMode))
+        hiModes.push_back(s->payload());
     EXPECT_EQ(hiModes, (std::vector<Bytes>{{1}, {2}, {0}}));
 
     // Mutes: every code with its bit value as it stands in the flags word.
     std::vector<Bytes> mutes;
-    for (const auto* s : host.WithCode(Code::Mute)) mutes.push_back(s->payload());
-    EXPECT_EQ(mutes, (std::vector<Bytes>{{13, 1}, {13, 0}, {3, 8}, {4, 0}, {5, 0}, {6, 0}, {10, 128},
-                                         {12, 1}, {13, 0}}));
+    for (const auto* s : host.WithCode(Code::Mute))
+        mutes.push_back(s->payload());
+    EXPECT_EQ(mutes,
+              (std::vector<Bytes>{
+                  {13, 1}, {13, 0}, {3, 8}, {4, 0}, {5, 0}, {6, 0}, {10, 128}, {12, 1}, {13, 0}}));
 
     // Per channel: band counts and the cut filters that the box knows about.
     std::array<int, 9> bands{};
-    for (const auto* s : host.WithCode(Code::Peq)) ++bands[s->payload()[0]];
+    for (const auto* s : host.WithCode(Code::Peq))
+        ++bands[s->payload()[0]];
     EXPECT_EQ(bands, (std::array<int, 9>{20, 20, 10, 18, 12, 10, 12, 5, 5}));
     EXPECT_EQ(host.WithCode(Code::HighPass).size(), 5u); // InA, InB, InC, Out3 twice
     EXPECT_EQ(host.WithCode(Code::LowPass).size(), 2u);
     EXPECT_EQ(host.WithCode(Code::Bal).size(), 32u);
 
     std::vector<Bytes> delays;
-    for (const auto* s : host.WithCode(Code::Delay)) delays.push_back(s->payload());
-    EXPECT_EQ(delays, (std::vector<Bytes>{{9, 0, 0}, {10, 0xD2, 0x04}, {4, 0, 0}, {5, 0, 0}, {11, 0, 0},
-                                          {12, 0, 0}}));
+    for (const auto* s : host.WithCode(Code::Delay))
+        delays.push_back(s->payload());
+    EXPECT_EQ(delays,
+              (std::vector<Bytes>{
+                  {9, 0, 0}, {10, 0xD2, 0x04}, {4, 0, 0}, {5, 0, 0}, {11, 0, 0}, {12, 0, 0}}));
     EXPECT_EQ(host.WithCode(Cmd::MicRouting).at(0)->payload(), Bytes{4}); // linked, no copy
-    EXPECT_EQ(host.WithCode(Code::KeyShift).size(), 0u);                 // stored, not sent
+    EXPECT_EQ(host.WithCode(Code::KeyShift).size(), 0u);                  // stored, not sent
     EXPECT_EQ(host.WithCode(Code::Agc).at(0)->payload(), Bytes{40});
     // Reverb: pre-delay, time, level, exciter, polarity, space, reflect.
     std::vector<uint8_t> reverb;
@@ -151,7 +158,8 @@ TEST(PresetBody, DefaultBodySwitchesOutputSetThreeTimes) {
     LUnitControl m(&host);
     ASSERT_TRUE(m.ApplyPresetBody(defaults.BuildPresetBody()));
     std::vector<Bytes> hiModes;
-    for (const auto* s : host.WithCode(Cmd::HiMode)) hiModes.push_back(s->payload());
+    for (const auto* s : host.WithCode(Cmd::HiMode))
+        hiModes.push_back(s->payload());
     EXPECT_EQ(hiModes, (std::vector<Bytes>{{1}, {2}, {1}}));
     EXPECT_EQ(std::memcmp(m.image.Bytes().data(), kDefaultImage.Bytes().data(), kImageSize), 0);
 }
@@ -167,7 +175,8 @@ TEST(PresetBody, ShortBodyIsRefusedWithoutChange) {
 TEST(Upload, ImageIsTakenOnlyWithTheLastBlock) {
     RecordingHost host;
     LUnitControl m(&host);
-    for (int b = 0; b < 31; ++b) m.ParseUploadedImage(Block(b, uint8_t(b + 1)));
+    for (int b = 0; b < 31; ++b)
+        m.ParseUploadedImage(Block(b, uint8_t(b + 1)));
     EXPECT_EQ(std::memcmp(m.image.Bytes().data(), kDefaultImage.Bytes().data(), kImageSize), 0);
     m.ParseUploadedImage(Block(31, 32));
     EXPECT_EQ(m.image.Bytes()[0], 0); // byte 0 is never taken
@@ -190,7 +199,8 @@ TEST(Upload, BlocksOutsideTheBufferAreDroppedSafely) {
 TEST(Upload, PresetRecordsOverlapTheirNeighboursLastByte) {
     LUnitControl m;
     for (int n : {1, 2}) {
-        for (int b = 0; b < 32; ++b) m.StorePresetRecord(n, Block(b, uint8_t(n * 10 + (b == 31))));
+        for (int b = 0; b < 32; ++b)
+            m.StorePresetRecord(n, Block(b, uint8_t(n * 10 + (b == 31))));
     }
     const auto r1 = m.PresetRecord(1);
     const auto r2 = m.PresetRecord(2);
@@ -200,7 +210,7 @@ TEST(Upload, PresetRecordsOverlapTheirNeighboursLastByte) {
     EXPECT_EQ(r2[0], 2);     // overwrote raw byte 1571 of record 1
     EXPECT_EQ(r2[1571], 21);
     m.StorePresetRecord(18, Block(31, 1)); // no such record: nothing happens
-    m.StoreSystemBlock(Bytes(25, 0xAB));    // longer than the block: cut
+    m.StoreSystemBlock(Bytes(25, 0xAB));   // longer than the block: cut
     EXPECT_EQ(m.systemBlock[18], 0xAB);
 }
 
@@ -234,8 +244,8 @@ TEST(Templates, ApplySendsEffectsInOrderIgnoringRefreshAndBypass) {
         codes.push_back(s.code());
         EXPECT_TRUE(s.append);
     }
-    const std::vector<uint8_t> expected = {51, 51, 51, 51, 51, 51, 51, 51, 51, 51, 98, 55, 74,
-                                           68, 59, 96, 97, 60, 102, 101, 103};
+    const std::vector<uint8_t> expected = {51, 51, 51, 51, 51, 51, 51, 51,  51,  51, 98,
+                                           55, 74, 68, 59, 96, 97, 60, 102, 101, 103};
     EXPECT_EQ(codes, expected);
     // The bypassed echo band goes out with its stored gain.
     EXPECT_EQ(host.sent[1].payload(), (Bytes{7, 1, 120, 0, 80, 0, 0, 0}));

@@ -1,13 +1,13 @@
 // Preset and unit files: exact bytes, the checks that refuse bad files, names, safe writes.
-#include "model/FileIo.h"
 #include "model/PresetFiles.h"
-#include "support/TestDir.h"
 
-#include <gtest/gtest.h>
+#include "model/FileIo.h"
+#include "support/TestDir.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace kv90;
 namespace fs = std::filesystem;
@@ -15,13 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     test::TestDir temp{"kv90files"};
     const fs::path& dir = temp.Path();
 
     std::string Put(const std::string& name, const Bytes& bytes) {
         const auto p = (dir / name).string();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return p;
     }
     static Bytes Slurp(const fs::path& p) {
@@ -48,7 +49,8 @@ TEST_F(FilesTest, SavedDefaultPresetHasHeaderNameAndLineEnd) {
     EXPECT_EQ(file[1581], 13);
     EXPECT_EQ(file[1582], 10);
     // File offset f holds image byte f - 15.
-    for (size_t f = 16; f <= 1580; ++f) ASSERT_EQ(file[f], kDefaultImage.Bytes()[f - 15]) << f;
+    for (size_t f = 16; f <= 1580; ++f)
+        ASSERT_EQ(file[f], kDefaultImage.Bytes()[f - 15]) << f;
 }
 
 TEST_F(FilesTest, SavingWithAllMuteWritesItOffAndClearsTheModel) {
@@ -109,7 +111,8 @@ TEST(PresetFileNames, DropEverythingFromTheFirstDotOfTheName) {
         {"live", "live.prs"},
         {"/home/a/.hidden", "/home/a/.prs"},
     };
-    for (const auto& [chosen, saved] : cases) EXPECT_EQ(PresetFileName(chosen, ".prs"), saved) << chosen;
+    for (const auto& [chosen, saved] : cases)
+        EXPECT_EQ(PresetFileName(chosen, ".prs"), saved) << chosen;
     EXPECT_EQ(PresetFileName("/x/room.b.c", ".unt"), "/x/room.unt");
 }
 
@@ -124,7 +127,8 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     }
     m.presetSlotUsed[0] = 1;
     m.presetSlotUsed[2] = 1;
-    for (size_t i = 0; i < kSystemBlockSize; ++i) m.systemBlock[i] = uint8_t(i + 0);
+    for (size_t i = 0; i < kSystemBlockSize; ++i)
+        m.systemBlock[i] = uint8_t(i + 0);
     const auto path = (dir / "room.unt").string();
     ASSERT_TRUE(SaveUnitFile(m, path));
     const Bytes file = Slurp(path);
@@ -138,7 +142,8 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
             EXPECT_EQ(file[at + 1], kStoredPresetMark);
             EXPECT_EQ(file[at + 2], 0x30);
         } else {
-            EXPECT_TRUE(std::all_of(file.begin() + at, file.begin() + at + 1572, [](uint8_t b) { return b == 100; }))
+            EXPECT_TRUE(std::all_of(file.begin() + at, file.begin() + at + 1572,
+                                    [](uint8_t b) { return b == 100; }))
                 << "record " << k + 1;
         }
         EXPECT_EQ(file[at + 1572], 13);
@@ -184,6 +189,7 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndNoLeftovers) {
     ASSERT_TRUE(WriteFileAtomically(path, Bytes{9}));
     EXPECT_EQ(Slurp(path), Bytes{9});
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
     EXPECT_EQ(entries, 1u); // no temporary left behind
 }

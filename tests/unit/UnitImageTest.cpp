@@ -1,9 +1,8 @@
 // The built-in default image against the box's factory values, byte for byte where it matters.
 #include "model/UnitImage.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace kv90;
 
@@ -21,31 +20,54 @@ TEST(DefaultImage, WordsAtTheirImageOffsets) {
         const char* what;
     };
     const Case cases[] = {
-        {8 + 204, 0, "InA gate"},           {8 + 206, 2, "InA exciterLowGain"},
-        {8 + 208, 70, "InA exciterLowFreq"}, {8 + 212, 225, "InA exciterHighFreq"},
-        {8 + 216, 80, "InA gain"},          {240 + 216, 80, "InB gain"},
-        {240 + 222, 2, "InB fbtLevel"},     {472 + 206, 10, "InC exciterLowGain"},
-        {472 + 208, 57, "InC exciterLowFreq"}, {472 + 210, 14, "InC exciterHighGain"},
-        {472 + 212, 242, "InC exciterHighFreq"}, {472 + 216, 0, "InC gain"},
-        {472 + 218, 100, "InC limit"},      {472 + 224, 5, "InC keyShift"},
-        {472 + 228, 100, "InC dvdGain"},    {472 + 230, 100, "InC bgmGain"},
-        {704 + 72, 90, "Out1 mix mic"},     {900 + 72, 0, "Out3 mix mic"},
-        {900 + 74, 90, "Out3 mix music"},   {900 + 78, 0, "Out3 mix reverb"},
-        {704 + 80, 7, "compRatio"},         {704 + 82, 49, "compAttack"},
-        {704 + 84, 499, "compRelease"},     {998 + 86, 220, "compThreshold"},
-        {998 + 88, 90, "reserved"},         {1144, 5, "echoPreDelay"},
-        {1146, 210, "echoDelayA"},          {1148, 210, "echoDelayB"},
-        {1150, 50, "echoRepeatA"},          {1154, 75, "echoLevel"},
-        {1156, 65, "echoDirect"},           {1210, 25, "reverbPreDelay"},
-        {1214, 36, "reverbExciter"},        {1216, 15, "reverbReflect"},
-        {1218, 20, "reverbLevel"},          {1220, 121, "reverbTime"},
-        {1224, 50, "effectVolume"},         {1226, 100, "effectLimit"},
-        {1388 + 72, 0, "Out3 dance mix mic"}, {1228 + 78, 90, "Out1 dance mix reverb"},
-        {1548, 0, "muteFlags"},             {1550, 1, "hiMode"},
-        {1554, 1, "micLink"},               {1558, 100, "micLimit"},
+        {8 + 204, 0, "InA gate"},
+        {8 + 206, 2, "InA exciterLowGain"},
+        {8 + 208, 70, "InA exciterLowFreq"},
+        {8 + 212, 225, "InA exciterHighFreq"},
+        {8 + 216, 80, "InA gain"},
+        {240 + 216, 80, "InB gain"},
+        {240 + 222, 2, "InB fbtLevel"},
+        {472 + 206, 10, "InC exciterLowGain"},
+        {472 + 208, 57, "InC exciterLowFreq"},
+        {472 + 210, 14, "InC exciterHighGain"},
+        {472 + 212, 242, "InC exciterHighFreq"},
+        {472 + 216, 0, "InC gain"},
+        {472 + 218, 100, "InC limit"},
+        {472 + 224, 5, "InC keyShift"},
+        {472 + 228, 100, "InC dvdGain"},
+        {472 + 230, 100, "InC bgmGain"},
+        {704 + 72, 90, "Out1 mix mic"},
+        {900 + 72, 0, "Out3 mix mic"},
+        {900 + 74, 90, "Out3 mix music"},
+        {900 + 78, 0, "Out3 mix reverb"},
+        {704 + 80, 7, "compRatio"},
+        {704 + 82, 49, "compAttack"},
+        {704 + 84, 499, "compRelease"},
+        {998 + 86, 220, "compThreshold"},
+        {998 + 88, 90, "reserved"},
+        {1144, 5, "echoPreDelay"},
+        {1146, 210, "echoDelayA"},
+        {1148, 210, "echoDelayB"},
+        {1150, 50, "echoRepeatA"},
+        {1154, 75, "echoLevel"},
+        {1156, 65, "echoDirect"},
+        {1210, 25, "reverbPreDelay"},
+        {1214, 36, "reverbExciter"},
+        {1216, 15, "reverbReflect"},
+        {1218, 20, "reverbLevel"},
+        {1220, 121, "reverbTime"},
+        {1224, 50, "effectVolume"},
+        {1226, 100, "effectLimit"},
+        {1388 + 72, 0, "Out3 dance mix mic"},
+        {1228 + 78, 90, "Out1 dance mix reverb"},
+        {1548, 0, "muteFlags"},
+        {1550, 1, "hiMode"},
+        {1554, 1, "micLink"},
+        {1558, 100, "micLimit"},
         {1566, 0, "eqBypassMask"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Word(c.offset), c.value) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(Word(c.offset), c.value) << c.what;
     EXPECT_EQ(kDefaultImage.Bytes()[0], 0);
     EXPECT_EQ(std::memcmp(kDefaultImage.presetName, "KTV1   ", 7), 0);
 }

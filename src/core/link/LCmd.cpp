@@ -56,7 +56,8 @@ void LCmd::PutBytes(std::span<const uint8_t> bytes) {
 Bytes EncodeFrame(const LCmd& message, FrameMode mode) {
     if (mode == FrameMode::Raw) return message.GetPayload();
     if (mode != FrameMode::Framed) return {};
-    return EncodeFrameBytes(Address::Editor, message.GetAddress(), message.GetCode(), message.GetPayload());
+    return EncodeFrameBytes(Address::Editor, message.GetAddress(), message.GetCode(),
+                            message.GetPayload());
 }
 
 Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
@@ -74,7 +75,8 @@ Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
     emit(destination);
     emit(static_cast<uint8_t>(payload.size() + 1));
     emit(code);
-    for (uint8_t b : payload) emit(b);
+    for (uint8_t b : payload)
+        emit(b);
     emit(kFrameDle);
     emit(kFrameEtx);
     frame.push_back(check);
@@ -84,7 +86,9 @@ Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
 // --- command classes ---------------------------------------------------------------------
 
 CM_MCS_CMD::CM_MCS_CMD(uint8_t address, uint8_t code) : LCmd(address, code) {}
-CM_MCS_CMD::CM_MCS_CMD(uint8_t address, uint8_t code, int b0) : LCmd(address, code) { Put8(b0); }
+CM_MCS_CMD::CM_MCS_CMD(uint8_t address, uint8_t code, int b0) : LCmd(address, code) {
+    Put8(b0);
+}
 CM_MCS_CMD::CM_MCS_CMD(uint8_t address, uint8_t code, int b0, int b1) : LCmd(address, code) {
     Put8(b0);
     Put8(b1);
@@ -146,7 +150,8 @@ CM_MCS_IN_SEL::CM_MCS_IN_SEL(uint8_t address, int source) : LCmd(address, Code::
 namespace {
 // Exactly four password bytes; a shorter password is padded with zeros.
 void PutPassword(auto put8, std::string_view password) {
-    for (size_t i = 0; i < 4; ++i) put8(i < password.size() ? uint8_t(password[i]) : 0);
+    for (size_t i = 0; i < 4; ++i)
+        put8(i < password.size() ? uint8_t(password[i]) : 0);
 }
 } // namespace
 
@@ -245,8 +250,12 @@ CM_MCS_ECHO2::CM_MCS_ECHO2(uint8_t address, unsigned delayB, unsigned repeatB, u
     Put16(stereo);
 }
 
-CM_MCS_RVB::CM_MCS_RVB(uint8_t address, int value) : LCmd(address, Code::Rvb) { Put8(value); }
-CM_MCS_AGC::CM_MCS_AGC(uint8_t address, int value) : LCmd(address, Code::Agc) { Put8(value); }
+CM_MCS_RVB::CM_MCS_RVB(uint8_t address, int value) : LCmd(address, Code::Rvb) {
+    Put8(value);
+}
+CM_MCS_AGC::CM_MCS_AGC(uint8_t address, int value) : LCmd(address, Code::Agc) {
+    Put8(value);
+}
 CM_MCS_KEYSHIFT::CM_MCS_KEYSHIFT(uint8_t address, int value) : LCmd(address, Code::KeyShift) {
     Put8(value);
 }
@@ -292,8 +301,7 @@ CM_MCS_FBT::CM_MCS_FBT(uint8_t address, int channel, int level) : LCmd(address, 
     Put8(level);
 }
 
-CM_MCS_RVB_STEREO::CM_MCS_RVB_STEREO(uint8_t address, int value)
-    : LCmd(address, Code::RvbStereo) {
+CM_MCS_RVB_STEREO::CM_MCS_RVB_STEREO(uint8_t address, int value) : LCmd(address, Code::RvbStereo) {
     Put8(value);
 }
 CM_MCS_RVB_EXCITER::CM_MCS_RVB_EXCITER(uint8_t address, int value)
@@ -311,7 +319,9 @@ CM_MCS_PRE_GAIN::CM_MCS_PRE_GAIN(uint8_t address, int index, int value)
     Put8(value);
 }
 
-CM_MCS_BBE::CM_MCS_BBE(uint8_t address, int mode) : LCmd(address, Code::Bbe) { Put8(mode); }
+CM_MCS_BBE::CM_MCS_BBE(uint8_t address, int mode) : LCmd(address, Code::Bbe) {
+    Put8(mode);
+}
 
 CM_MCS_MIC_EXCITER::CM_MCS_MIC_EXCITER(uint8_t address, int channel, int mode)
     : LCmd(address, Code::MicExciter) {

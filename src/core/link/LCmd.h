@@ -117,14 +117,14 @@ inline constexpr uint8_t ModuleIp = 176;
 } // namespace Reply
 
 // Frame geometry.
-inline constexpr uint8_t kFrameDle = 0x10; // first byte, and first end marker
-inline constexpr uint8_t kFrameStx = 0x02; // second byte
-inline constexpr uint8_t kFrameEtx = 0x03; // second end marker
-inline constexpr size_t kFrameOverhead = 8;     // a frame is LEN + 8 bytes long
+inline constexpr uint8_t kFrameDle = 0x10;       // first byte, and first end marker
+inline constexpr uint8_t kFrameStx = 0x02;       // second byte
+inline constexpr uint8_t kFrameEtx = 0x03;       // second end marker
+inline constexpr size_t kFrameOverhead = 8;      // a frame is LEN + 8 bytes long
 inline constexpr size_t kMaxFrameSize = 255 + 8; // LEN is one byte
 
 class LCmd {
-public:
+  public:
     LCmd() = default;
     LCmd(uint8_t address, uint8_t code) : address_(address), code_(code) {}
     // Decodes one received byte run (see FrameMode). Never reads past `bytes`.
@@ -137,14 +137,14 @@ public:
     uint8_t GetCode() const { return code_; }
     const Bytes& GetPayload() const { return payload_; }
 
-protected:
+  protected:
     void Put8(int v) { payload_.push_back(static_cast<uint8_t>(v)); }
     void Put16(unsigned v);
     void Put24(unsigned v);
     void Put32(uint32_t v);
     void PutBytes(std::span<const uint8_t> bytes);
 
-private:
+  private:
     uint8_t address_ = 0;
     uint8_t code_ = 0;
     Bytes payload_;
@@ -161,7 +161,7 @@ Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
 
 // Generic request: no payload, or 1, 2 or 4 bytes.
 class CM_MCS_CMD : public LCmd {
-public:
+  public:
     CM_MCS_CMD(uint8_t address, uint8_t code);
     CM_MCS_CMD(uint8_t address, uint8_t code, int b0);
     CM_MCS_CMD(uint8_t address, uint8_t code, int b0, int b1);
@@ -169,167 +169,167 @@ public:
 };
 
 class CM_MCS_MCU_RESET : public LCmd {
-public:
+  public:
     explicit CM_MCS_MCU_RESET(uint8_t address);
 };
 class CM_MCS_DSP_THOUSAND : public LCmd {
-public:
+  public:
     CM_MCS_DSP_THOUSAND(uint8_t address, uint32_t dspAddress, unsigned value);
 };
 class CM_MCS_READ_EEPROM : public LCmd {
-public:
+  public:
     CM_MCS_READ_EEPROM(uint8_t address, unsigned eepromAddress, int count);
 };
 class CM_MCS_WRITE_EEPROM : public LCmd {
-public:
+  public:
     // Carries `count` data bytes when count < 128, none otherwise.
     CM_MCS_WRITE_EEPROM(uint8_t address, unsigned eepromAddress, int count,
                         std::span<const uint8_t> data);
 };
 class CM_MCS_WRITE_DSP_DIR : public LCmd {
-public:
+  public:
     CM_MCS_WRITE_DSP_DIR(uint8_t address, uint32_t dspAddress, uint32_t value);
 };
 class CM_MCS_DOWNLOAD : public LCmd {
-public:
+  public:
     // On the wire the block number comes before the record number.
     CM_MCS_DOWNLOAD(uint8_t address, int record, int block, int count,
                     std::span<const uint8_t> data);
 };
 class CM_MCS_PRESETNAME : public LCmd {
-public:
+  public:
     // Copies 14 bytes: the 7 name bytes and the 7 bytes after them in the image.
     CM_MCS_PRESETNAME(uint8_t address, std::span<const uint8_t, 14> source);
 };
 class CM_MCS_IN_SEL : public LCmd {
-public:
+  public:
     CM_MCS_IN_SEL(uint8_t address, int source);
 };
 class CM_MCS_PASS_SUBMIT : public LCmd {
-public:
+  public:
     CM_MCS_PASS_SUBMIT(uint8_t address, std::string_view password);
 };
 class CM_MCS_SET_LOCK : public LCmd {
-public:
+  public:
     CM_MCS_SET_LOCK(uint8_t address, std::string_view password);
 };
 class CM_MCS_COMP : public LCmd {
-public:
+  public:
     CM_MCS_COMP(uint8_t address, int channel, unsigned ratio, unsigned attack, unsigned release,
                 unsigned threshold);
 };
 class CM_MCS_LOW_PASS : public LCmd {
-public:
+  public:
     CM_MCS_LOW_PASS(uint8_t address, int channel, unsigned freq, int slope);
 };
 class CM_MCS_HIGH_PASS : public LCmd {
-public:
+  public:
     CM_MCS_HIGH_PASS(uint8_t address, int channel, unsigned freq, int slope);
 };
 class CM_MCS_PEQ : public LCmd {
-public:
+  public:
     // gainFreq: gain in the low half, freq in the high half; qType: q low byte, type high.
     CM_MCS_PEQ(uint8_t address, int channel, int band, uint32_t gainFreq, uint16_t qType);
 };
 class CM_MCS_GAIN : public LCmd {
-public:
+  public:
     CM_MCS_GAIN(uint8_t address, int channel, unsigned value);
 };
 class CM_MCS_MUTE : public LCmd {
-public:
+  public:
     CM_MCS_MUTE(uint8_t address, int muteCode, int on);
 };
 class CM_MCS_POLARITY : public LCmd {
-public:
+  public:
     CM_MCS_POLARITY(uint8_t address, int channel, int inverse);
 };
 class CM_MCS_LIMIT : public LCmd {
-public:
+  public:
     CM_MCS_LIMIT(uint8_t address, int index, int value);
 };
 class CM_MCS_DELAY : public LCmd {
-public:
+  public:
     CM_MCS_DELAY(uint8_t address, int delayCode, unsigned value);
 };
 class CM_MCS_WORK_MODE : public LCmd {
-public:
+  public:
     CM_MCS_WORK_MODE(uint8_t address, int source, int sineIndex);
 };
 class CM_MCS_ECHO : public LCmd {
-public:
+  public:
     CM_MCS_ECHO(uint8_t address, unsigned preDelay, unsigned delayA, unsigned repeatA,
                 unsigned level, unsigned direct);
 };
 class CM_MCS_ECHO2 : public LCmd {
-public:
+  public:
     CM_MCS_ECHO2(uint8_t address, unsigned delayB, unsigned repeatB, unsigned stereo);
 };
 class CM_MCS_RVB : public LCmd {
-public:
+  public:
     CM_MCS_RVB(uint8_t address, int value);
 };
 class CM_MCS_AGC : public LCmd {
-public:
+  public:
     CM_MCS_AGC(uint8_t address, int value);
 };
 class CM_MCS_KEYSHIFT : public LCmd {
-public:
+  public:
     CM_MCS_KEYSHIFT(uint8_t address, int value);
 };
 class CM_MCS_BAL : public LCmd {
-public:
+  public:
     CM_MCS_BAL(uint8_t address, int channel, int mixIndex, int value);
 };
 class CM_MCS_AUTO_MUTE : public LCmd {
-public:
+  public:
     CM_MCS_AUTO_MUTE(uint8_t address, int channel, int gate);
 };
 class CM_MCS_ECHO_FB_EQ : public LCmd {
-public:
+  public:
     CM_MCS_ECHO_FB_EQ(uint8_t address, int filter, int isLowCut, unsigned freq, int slope);
 };
 class CM_MCS_RVB_PREDLY : public LCmd {
-public:
+  public:
     CM_MCS_RVB_PREDLY(uint8_t address, int value);
 };
 class CM_MCS_RVB_TIME : public LCmd {
-public:
+  public:
     CM_MCS_RVB_TIME(uint8_t address, int value);
 };
 class CM_MCS_VOL_PERCENT : public LCmd {
-public:
+  public:
     CM_MCS_VOL_PERCENT(uint8_t address, int index, int value);
 };
 class CM_MCS_FBT : public LCmd {
-public:
+  public:
     CM_MCS_FBT(uint8_t address, int channel, int level);
 };
 class CM_MCS_RVB_STEREO : public LCmd {
-public:
+  public:
     CM_MCS_RVB_STEREO(uint8_t address, int value);
 };
 class CM_MCS_RVB_EXCITER : public LCmd {
-public:
+  public:
     CM_MCS_RVB_EXCITER(uint8_t address, int value);
 };
 class CM_MCS_RVB_REFLECT : public LCmd {
-public:
+  public:
     CM_MCS_RVB_REFLECT(uint8_t address, int value);
 };
 class CM_MCS_PRE_GAIN : public LCmd {
-public:
+  public:
     CM_MCS_PRE_GAIN(uint8_t address, int index, int value);
 };
 class CM_MCS_BBE : public LCmd {
-public:
+  public:
     CM_MCS_BBE(uint8_t address, int mode);
 };
 class CM_MCS_MIC_EXCITER : public LCmd {
-public:
+  public:
     CM_MCS_MIC_EXCITER(uint8_t address, int channel, int mode);
 };
 class CM_MCS_BBE_XOVER : public LCmd {
-public:
+  public:
     CM_MCS_BBE_XOVER(uint8_t address, int channel, int gain, unsigned freq, int band);
 };
 

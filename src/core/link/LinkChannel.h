@@ -15,7 +15,7 @@
 namespace kv90 {
 
 class LinkChannel {
-public:
+  public:
     virtual ~LinkChannel() = default;
     // append = false lets the frame replace a queued frame of the same command code.
     virtual void Send(const Bytes& frame, bool append) = 0;
@@ -27,7 +27,7 @@ public:
 };
 
 class ChannelFactory {
-public:
+  public:
     virtual ~ChannelFactory() = default;
     // An opened channel, or null when it cannot be opened.
     virtual std::unique_ptr<LinkChannel> OpenSerial(const std::string& port, LinkOwner& owner) = 0;

@@ -12,7 +12,7 @@
 namespace kv90 {
 
 class LinkHost {
-public:
+  public:
     virtual ~LinkHost() = default;
 
     // --- texts ---
@@ -59,7 +59,8 @@ public:
     virtual void SetMenuItemVisible(const std::string& /*item*/, bool /*visible*/) {}
     virtual void SetMainWindowEnabled(bool /*enabled*/) {}
     virtual void SetWorkingStatusText(const std::string& /*text*/) {}
-    virtual void SetCurrentPresetLabel(const std::string& /*number*/, const std::string& /*name*/) {}
+    virtual void SetCurrentPresetLabel(const std::string& /*number*/, const std::string& /*name*/) {
+    }
 
     // --- preset lists: the recall and store dialogs' row of user preset `number` (1..16) ---
     virtual void PresetListNameChanged(int /*number*/, const std::string& /*name*/) {}
@@ -77,9 +78,9 @@ public:
     virtual void UnitFileSaved(const std::string& /*path*/) {}
 
     // --- events for hosts that wait on the link (command-line tool, tests) ---
-    virtual void LinkReady() {}     // the unit read has ended
-    virtual void LinkBroken() {}    // the link was lost or refused
-    virtual void Unlinked() {}      // Disconnect returned the window to the unlinked state
+    virtual void LinkReady() {}  // the unit read has ended
+    virtual void LinkBroken() {} // the link was lost or refused
+    virtual void Unlinked() {}   // Disconnect returned the window to the unlinked state
 };
 
 } // namespace kv90

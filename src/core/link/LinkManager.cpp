@@ -68,7 +68,8 @@ LinkManager::LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& ch
 }
 
 LinkManager::~LinkManager() {
-    for (auto* channel : {&serialLink_, &usbLink_, &netLink_}) CloseChannel(*channel);
+    for (auto* channel : {&serialLink_, &usbLink_, &netLink_})
+        CloseChannel(*channel);
     model_.SetHost(nullptr);
 }
 
@@ -118,7 +119,9 @@ void LinkManager::SendCommand(const LCmd& message, bool append) {
     if (LinkChannel* c = OpenChannel()) c->Send(EncodeFrame(message, FrameMode::Framed), append);
 }
 
-void LinkManager::Send(uint8_t code, bool append) { SendCommand(CM_MCS_CMD(deviceAddress_, code), append); }
+void LinkManager::Send(uint8_t code, bool append) {
+    SendCommand(CM_MCS_CMD(deviceAddress_, code), append);
+}
 
 void LinkManager::Send(uint8_t code, int b0, bool append) {
     SendCommand(CM_MCS_CMD(deviceAddress_, code, b0), append);
@@ -126,7 +129,9 @@ void LinkManager::Send(uint8_t code, int b0, bool append) {
 
 // --- starting a link --------------------------------------------------------------------------
 
-void LinkManager::StartConnectTimer() { StartSingleShot(tmStartConnect_, t_.startConnect); }
+void LinkManager::StartConnectTimer() {
+    StartSingleShot(tmStartConnect_, t_.startConnect);
+}
 
 void LinkManager::LinkButtonClick() {
     host_.SetLinkButtonEnabled(false);
@@ -355,7 +360,9 @@ void LinkManager::DemoClick() {
 
 // --- receive dispatch -------------------------------------------------------------------------
 
-void LinkManager::OnLinkFrame(const Bytes& frame, uint32_t /*elapsedMs*/) { HandleReply(frame); }
+void LinkManager::OnLinkFrame(const Bytes& frame, uint32_t /*elapsedMs*/) {
+    HandleReply(frame);
+}
 
 void LinkManager::HandleReply(const Bytes& frame) {
     const LCmd reply(frame, FrameMode::Framed);
@@ -367,32 +374,57 @@ void LinkManager::HandleReply(const Bytes& frame) {
     linkMissCount_ = 0;
     const Payload p = reply.GetPayload();
     switch (reply.GetCode()) {
-    case Reply::Ack: OnAcknowledge(); break;
-    case Reply::Presence: OnPresence(address); break;
+    case Reply::Ack:
+        OnAcknowledge();
+        break;
+    case Reply::Presence:
+        OnPresence(address);
+        break;
     case Reply::Identification:
         ReportResult(true);
         OnIdentification(p);
         break;
-    case Reply::LockStatus: OnLockStatus(p); break;
-    case Reply::PresetTable: OnPresetTable(p); break;
-    case Reply::CurrentPreset: OnCurrentPreset(p); break;
-    case Reply::ModuleIp: OnModuleIp(p); break;
-    case Reply::PresetName: OnPresetName(p); break;
-    case Reply::ParamBlock: OnParamBlock(address, p); break;
-    case Reply::Eeprom: OnEeprom(p); break;
-    case Reply::PresetBlock: OnPresetBlock(address, p); break;
-    case Reply::DownloadBlock: OnDownloadBlock(p); break;
+    case Reply::LockStatus:
+        OnLockStatus(p);
+        break;
+    case Reply::PresetTable:
+        OnPresetTable(p);
+        break;
+    case Reply::CurrentPreset:
+        OnCurrentPreset(p);
+        break;
+    case Reply::ModuleIp:
+        OnModuleIp(p);
+        break;
+    case Reply::PresetName:
+        OnPresetName(p);
+        break;
+    case Reply::ParamBlock:
+        OnParamBlock(address, p);
+        break;
+    case Reply::Eeprom:
+        OnEeprom(p);
+        break;
+    case Reply::PresetBlock:
+        OnPresetBlock(address, p);
+        break;
+    case Reply::DownloadBlock:
+        OnDownloadBlock(p);
+        break;
     case Reply::PassResult:
         if (p.size() >= 2 && p[0] == 0) unlockResult_ = p[1];
         break;
-    case Reply::Levels: OnLevels(p); break;
+    case Reply::Levels:
+        OnLevels(p);
+        break;
     case Reply::CompLeds:
         if (!p.empty()) host_.CompLedReply(p[0]);
         break;
     case Reply::InputFlags:
         if (!p.empty()) host_.InputFlagsReply(p[0]);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -418,8 +450,10 @@ void LinkManager::OnIdentification(Payload p) {
     identification_.assign(p.begin(), p.end());
     const std::string_view id = identification_;
     const char* error = nullptr;
-    if (id.substr(0, 8) != "KV-90MIX") error = "SID_INFO_ERROR_UNIT";
-    else if (id.substr(0, 13) != "KV-90MIX V010") error = "SID_INFO_ERROR_VERSION";
+    if (id.substr(0, 8) != "KV-90MIX")
+        error = "SID_INFO_ERROR_UNIT";
+    else if (id.substr(0, 13) != "KV-90MIX V010")
+        error = "SID_INFO_ERROR_VERSION";
     if (error) {
         SendCommand(CM_MCS_CMD(Address::Broadcast, Cmd::Release), true);
         SetPaused(true);
@@ -432,8 +466,10 @@ void LinkManager::OnIdentification(Payload p) {
     host_.SetLinkButton(Text("SID_LINK"), true);
     host_.SetConnectCaption(Text("SID_DISCONNECT"));
     std::string port = comPortName_;
-    if (usbLink_) port = "USB";
-    else if (netLink_) port = "IP : " + IpText(linkIp_);
+    if (usbLink_)
+        port = "USB";
+    else if (netLink_)
+        port = "IP : " + IpText(linkIp_);
     host_.SetCaption(std::string(kWindowTitle) + "    Connected Port => " + port);
     SetReplyTimeout(usbLink_ ? t_.linkedUsbReply : t_.linkedReply);
     linked_ = true;
@@ -443,8 +479,10 @@ void LinkManager::OnIdentification(Payload p) {
     const std::string_view digits = id.size() > 14 ? id.substr(14, 8) : std::string_view();
     bool numeric = !digits.empty();
     for (char c : digits) {
-        if (c < '0' || c > '9') numeric = false;
-        else date = date * 10 + uint32_t(c - '0');
+        if (c < '0' || c > '9')
+            numeric = false;
+        else
+            date = date * 10 + uint32_t(c - '0');
     }
     newFirmware_ = numeric && date >= kFirstNewFirmwareDate;
 }
@@ -470,12 +508,15 @@ void LinkManager::OnPresetTable(Payload p) {
 
 void LinkManager::OnCurrentPreset(Payload p) {
     if (!p.empty()) currentPreset_ = p[0];
-    if (usbLink_ && newFirmware_) SendCommand(CM_MCS_CMD(Address::NetworkModule, Cmd::ModuleIp), true);
-    else Send(Cmd::PresetName, 0, true);
+    if (usbLink_ && newFirmware_)
+        SendCommand(CM_MCS_CMD(Address::NetworkModule, Cmd::ModuleIp), true);
+    else
+        Send(Cmd::PresetName, 0, true);
 }
 
 void LinkManager::OnModuleIp(Payload p) {
-    if (p.size() >= 4) moduleIp_ = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    if (p.size() >= 4)
+        moduleIp_ = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
     Send(Cmd::PresetName, 0, true);
 }
 
@@ -483,8 +524,10 @@ void LinkManager::OnPresetName(Payload p) {
     if (p.empty() || p[0] >= 17) return;
     const int n = p[0];
     model_.SetPresetListName(n + 1, p);
-    if (n + 1 > 15) Send(Cmd::ReadParamBlock, 0, true);
-    else Send(Cmd::PresetName, n + 1, true);
+    if (n + 1 > 15)
+        Send(Cmd::ReadParamBlock, 0, true);
+    else
+        Send(Cmd::PresetName, n + 1, true);
 }
 
 void LinkManager::OnParamBlock(uint8_t address, Payload p) {
@@ -541,11 +584,16 @@ void LinkManager::OnAcknowledge() {
         Send(Cmd::ReadPresetBlock, 0, true);
         break;
     case OpDownloadStart:
-        SendCommand(CM_MCS_WRITE_EEPROM(deviceAddress_, 0, int(kSystemBlockSize), downloadSystemBlock_), true);
+        SendCommand(
+            CM_MCS_WRITE_EEPROM(deviceAddress_, 0, int(kSystemBlockSize), downloadSystemBlock_),
+            true);
         operationState_ = OpDownloadRecords;
         break;
-    case OpDownloadRecords: SendNextRecord(); break;
-    default: break;
+    case OpDownloadRecords:
+        SendNextRecord();
+        break;
+    default:
+        break;
     }
 }
 

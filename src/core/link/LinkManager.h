@@ -14,7 +14,6 @@
 #include "model/PresetFiles.h"
 
 #include <QTimer>
-
 #include <array>
 #include <memory>
 #include <string>
@@ -38,7 +37,7 @@ inline constexpr uint32_t kDefaultLinkIp = 0xC0A80201; // 192.168.2.1
 inline constexpr int kProcessMarkerClose = 12;
 
 class LinkManager : public LinkOwner, public ModelHost {
-public:
+  public:
     LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& channels,
                 LinkTimings timings = {});
     ~LinkManager() override;
@@ -121,7 +120,7 @@ public:
 
     const LinkTimings& Timings() const { return t_; }
 
-private:
+  private:
     using Payload = std::span<const uint8_t>;
 
     LinkChannel* OpenChannel() const;
@@ -213,8 +212,8 @@ private:
     int unlockResult_ = 255;
 
     // Main window timers.
-    QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_,
-        tmUpload_, tmInLevelDet_, tmLockPrompt_, tmComScan_, tmPolling_, tmLockClose_;
+    QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_, tmUpload_,
+        tmInLevelDet_, tmLockPrompt_, tmComScan_, tmPolling_, tmLockClose_;
     // Connection dialog timers.
     QTimer tmConnect_, tmScanLinkBroken_, tmWatchDog_, tmRunComConnect_, tmRunUsbConnect_,
         tmRunNetConnect_;

@@ -1,7 +1,6 @@
 // The link manager's sequences: presets in the box, whole-unit upload and download, memory
 // mode, preset-file apply, the network address and the operation lock.
 #include "link/LinkManager.h"
-
 #include "link/NetworkAddress.h"
 
 #include <algorithm>
@@ -101,8 +100,10 @@ void LinkManager::SaveUpload() {
     const auto chosen = host_.AskUnitFileName();
     if (chosen) {
         const std::string path = PresetFileName(*chosen, ".unt");
-        if (auto saved = SaveUnitFile(model_, path)) host_.UnitFileSaved(path);
-        else host_.ReportFileError(path, saved.error());
+        if (auto saved = SaveUnitFile(model_, path))
+            host_.UnitFileSaved(path);
+        else
+            host_.ReportFileError(path, saved.error());
     }
     host_.LinkReady();
 }
@@ -119,8 +120,10 @@ bool LinkManager::StartDownload(const UnitFileContent& unit) {
     downloadRecords_.assign(size_t(kLastRecord), {});
     for (size_t k = 0; k < downloadRecords_.size(); ++k) {
         auto& r = downloadRecords_[k];
-        if (k < unit.records.size()) std::copy(unit.records[k].begin(), unit.records[k].end(), r.begin());
-        else r.fill(kUnusedRecordByte);
+        if (k < unit.records.size())
+            std::copy(unit.records[k].begin(), unit.records[k].end(), r.begin());
+        else
+            r.fill(kUnusedRecordByte);
     }
     downloadRecordIndex_ = 1;
     tmInLevelDet_.stop();
@@ -163,8 +166,10 @@ void LinkManager::OnDownloadBlock(Payload p) {
     if (b >= 31) {
         ++downloadRecordIndex_;
         host_.SetProgressPosition(downloadRecordIndex_);
-        if (downloadRecordIndex_ > kLastRecord) FinishDownload();
-        else SendNextRecord();
+        if (downloadRecordIndex_ > kLastRecord)
+            FinishDownload();
+        else
+            SendNextRecord();
     } else if (b <= 29) {
         const int n = b + 1;
         SendDownloadBlock(downloadRecordIndex_ - 1, n, size_t(1 + 50 * n), int(kUploadBlockSize));
@@ -259,7 +264,9 @@ void LinkManager::SetLinkIp(uint32_t ip) {
     if (ip != 0) channels_.ActivateSocket(ip);
 }
 
-void LinkManager::ApplyLinkIp() { SetLinkIp(linkIp_); }
+void LinkManager::ApplyLinkIp() {
+    SetLinkIp(linkIp_);
+}
 
 void LinkManager::SetModuleIp(uint32_t ip) {
     if (ip == linkIp_) return;
@@ -293,7 +300,9 @@ void LinkManager::UnlockTick() {
         host_.ShowMessage("Password Error!!");
         host_.ResetUnlockField();
         break;
-    case 1: StartSingleShot(tmCmd_, t_.unlockTick); break;
+    case 1:
+        StartSingleShot(tmCmd_, t_.unlockTick);
+        break;
     case 255:
         if (checkCount_ <= kUnlockTicks) {
             StartSingleShot(tmCheck_, t_.unlockTick);
@@ -302,7 +311,8 @@ void LinkManager::UnlockTick() {
             CancelUnlock();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -41,6 +41,8 @@ std::string EnglishLinkText(const std::string& sid) {
     return it == kTexts.end() ? sid : it->second;
 }
 
-std::string LinkHost::LookupText(const std::string& sid) { return EnglishLinkText(sid); }
+std::string LinkHost::LookupText(const std::string& sid) {
+    return EnglishLinkText(sid);
+}
 
 } // namespace kv90

@@ -42,12 +42,13 @@ struct LinkTimings {
     // Every interval times `factor`, at least 1 ms.
     static LinkTimings Scaled(double factor) {
         LinkTimings t;
-        for (int* v : {&t.startConnect, &t.checkLink, &t.disconnect, &t.linkBroken, &t.processShow,
-                       &t.upload, &t.levelRequest, &t.lockPrompt, &t.lockPromptNet, &t.scanStep,
-                       &t.scanLinkBroken, &t.watchdogUsbNet, &t.watchdogSerial, &t.runConnect,
-                       &t.unlockTick, &t.lockClose, &t.serialOpenReply, &t.usbOpenReply,
-                       &t.netOpenReply, &t.presenceReply, &t.identReply, &t.linkedUsbReply,
-                       &t.linkedReply, &t.sequenceReply, &t.longReply})
+        for (int* v : {&t.startConnect,    &t.checkLink,      &t.disconnect,     &t.linkBroken,
+                       &t.processShow,     &t.upload,         &t.levelRequest,   &t.lockPrompt,
+                       &t.lockPromptNet,   &t.scanStep,       &t.scanLinkBroken, &t.watchdogUsbNet,
+                       &t.watchdogSerial,  &t.runConnect,     &t.unlockTick,     &t.lockClose,
+                       &t.serialOpenReply, &t.usbOpenReply,   &t.netOpenReply,   &t.presenceReply,
+                       &t.identReply,      &t.linkedUsbReply, &t.linkedReply,    &t.sequenceReply,
+                       &t.longReply})
             *v = std::max(1, int(*v * factor));
         return t;
     }

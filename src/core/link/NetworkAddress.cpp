@@ -6,7 +6,8 @@ namespace kv90 {
 
 std::string IpText(uint32_t ip) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
+                  ip & 0xFF);
     return text;
 }
 
@@ -58,6 +59,8 @@ std::string CorrectOctetText(const std::string& text) {
     return n && *n >= 256 ? "255" : text;
 }
 
-int OctetValue(const std::string& text) { return Number(text).value_or(0) % 256; }
+int OctetValue(const std::string& text) {
+    return Number(text).value_or(0) % 256;
+}
 
 } // namespace kv90

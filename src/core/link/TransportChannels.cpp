@@ -10,7 +10,7 @@ namespace kv90 {
 namespace {
 
 class ProtocolChannel : public LinkChannel {
-public:
+  public:
     explicit ProtocolChannel(std::unique_ptr<LProtocolLink> link) : link_(std::move(link)) {}
     void Send(const Bytes& frame, bool append) override { link_->Send(frame, append); }
     void SetReplyTimeout(int ms) override { link_->SetReplyTimeout(ms); }
@@ -18,7 +18,7 @@ public:
     void SetPaused(bool paused) override { link_->SetPaused(paused); }
     void Close() override { link_->Close(); }
 
-private:
+  private:
     std::unique_ptr<LProtocolLink> link_;
 };
 
@@ -41,7 +41,8 @@ TransportChannels::TransportChannels(Config config)
 
 TransportChannels::~TransportChannels() = default;
 
-std::unique_ptr<LinkChannel> TransportChannels::OpenSerial(const std::string& port, LinkOwner& owner) {
+std::unique_ptr<LinkChannel> TransportChannels::OpenSerial(const std::string& port,
+                                                           LinkOwner& owner) {
     const auto it = portPaths_.find(port);
     const std::string path = it == portPaths_.end() ? port : it->second;
     return Opened(std::make_unique<LCommProc>(owner, path));
@@ -78,8 +79,12 @@ std::vector<std::string> TransportChannels::SerialPorts() const {
     return names;
 }
 
-void TransportChannels::ActivateSocket(uint32_t ip) { socket_.Activate(ip, config_.netPort); }
+void TransportChannels::ActivateSocket(uint32_t ip) {
+    socket_.Activate(ip, config_.netPort);
+}
 
-void TransportChannels::DeactivateSocket() { socket_.Deactivate(); }
+void TransportChannels::DeactivateSocket() {
+    socket_.Deactivate();
+}
 
 } // namespace kv90

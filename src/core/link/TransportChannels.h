@@ -17,7 +17,7 @@ namespace kv90 {
 class LProtocolLink;
 
 class TransportChannels : public ChannelFactory {
-public:
+  public:
     struct Config {
         quint16 netPort = LNetSocket::kPort;
         // Where the serial ports come from; empty: the system's list.
@@ -43,7 +43,7 @@ public:
 
     LNetSocket& Socket() { return socket_; }
 
-private:
+  private:
     Config config_;
     SerialPortList serialPorts_;
     mutable std::map<std::string, std::string> portPaths_; // shown name -> device path

@@ -20,7 +20,8 @@ constexpr void SetSlot(FilterSlot& s, unsigned gain, unsigned freq, uint8_t q, u
 
 template <size_t N>
 constexpr void SetPeaks(FilterSlot* slots, const unsigned (&freqs)[N], uint8_t q) {
-    for (size_t i = 0; i < N; ++i) SetPeak(slots[i], freqs[i], q);
+    for (size_t i = 0; i < N; ++i)
+        SetPeak(slots[i], freqs[i], q);
 }
 
 constexpr void SetOutputEq(FilterSlot* slots, Le16* mix, int out) {
@@ -54,10 +55,11 @@ constexpr void SetOutputEq(FilterSlot* slots, Le16* mix, int out) {
 constexpr UnitImage BuildDefaultImage() {
     UnitImage im{};
     const char name[7] = {'K', 'T', 'V', '1', ' ', ' ', ' '};
-    for (int i = 0; i < 7; ++i) im.presetName[i] = name[i];
+    for (int i = 0; i < 7; ++i)
+        im.presetName[i] = name[i];
 
-    constexpr unsigned micBands[] = {18, 26, 37, 61, 70, 85, 100, 118, 130, 140,
-                                     155, 170, 185, 218, 230, 248, 266};
+    constexpr unsigned micBands[] = {18,  26,  37,  61,  70,  85,  100, 118, 130,
+                                     140, 155, 170, 185, 218, 230, 248, 266};
     constexpr unsigned micShelves[] = {48, 200, 278};
     for (int ch = 0; ch < 2; ++ch) {
         InputRecord& in = im.inputs[ch];

@@ -11,7 +11,9 @@
 namespace kv90 {
 
 namespace {
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() {
+    return std::strerror(errno);
+}
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
@@ -59,7 +61,9 @@ Result<bool> WriteFileAtomically(const std::string& path, std::span<const uint8_
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Result<bool>::Fail("cannot create a file in " + folder.string() + ": " + SystemError());
+    if (fd < 0)
+        return Result<bool>::Fail("cannot create a file in " + folder.string() + ": " +
+                                  SystemError());
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const std::string why = written ? std::string() : SystemError();
     ::fchmod(fd, 0644);

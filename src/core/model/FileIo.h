@@ -11,8 +11,8 @@
 namespace kv90 {
 
 struct FileBytes {
-    Bytes bytes;       // at most the limit asked for
-    uintmax_t size{};  // the file's full length
+    Bytes bytes;      // at most the limit asked for
+    uintmax_t size{}; // the file's full length
 };
 
 // Reads up to `limit` bytes of a regular file.

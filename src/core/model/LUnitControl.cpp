@@ -24,12 +24,22 @@ int MuteBit(int code) {
     return -1;
 }
 
-bool IsInput(int ch) { return ch >= 0 && ch <= 2; }
-bool IsMic(int ch) { return ch == 0 || ch == 1; }
-bool IsOutput(int ch) { return ch >= 3 && ch <= 6; }
+bool IsInput(int ch) {
+    return ch >= 0 && ch <= 2;
+}
+bool IsMic(int ch) {
+    return ch == 0 || ch == 1;
+}
+bool IsOutput(int ch) {
+    return ch >= 3 && ch <= 6;
+}
 
-uint16_t Flattened(uint16_t qType) { return qType & 0x00FF; } // type byte 0 (Peak)
-uint32_t Flattened(uint32_t gainFreq) { return (gainFreq & 0xFFFF0000u) | kFlatGain; }
+uint16_t Flattened(uint16_t qType) {
+    return qType & 0x00FF;
+} // type byte 0 (Peak)
+uint32_t Flattened(uint32_t gainFreq) {
+    return (gainFreq & 0xFFFF0000u) | kFlatGain;
+}
 
 } // namespace
 
@@ -72,7 +82,8 @@ const uint8_t* LUnitControl::BypassFlag(int channel, int slot) const {
     if (slot < 0) return nullptr;
     if (IsInput(channel) || (IsOutput(channel) && VoiceSet()))
         return slot < kInputSlots ? &bandBypass[channel][slot] : nullptr;
-    if (IsOutput(channel)) return slot < kInputSlots ? &danceBandBypass[channel - 3][slot] : nullptr;
+    if (IsOutput(channel))
+        return slot < kInputSlots ? &danceBandBypass[channel - 3][slot] : nullptr;
     if ((channel == 7 || channel == 8) && slot < kEffectSlots)
         return &effectBandBypass[channel - 7][slot];
     return nullptr;
@@ -119,27 +130,35 @@ void LUnitControl::SetGain(int channel, int value) {
 }
 
 void LUnitControl::SetLimit(int channel, int value) {
-    if (channel == 0) image.system.micLimit = value;
-    else if (channel == 1 || channel == 2) image.inputs[channel].limit = value;
-    else if (channel > 2) image.effects.effectLimit = value;
+    if (channel == 0)
+        image.system.micLimit = value;
+    else if (channel == 1 || channel == 2)
+        image.inputs[channel].limit = value;
+    else if (channel > 2)
+        image.effects.effectLimit = value;
     Send(CM_MCS_LIMIT(Addr(), channel, value), false);
 }
 
 void LUnitControl::SetVolume(int which, int value) {
-    if (which == 0) image.system.micVolume = value;
-    else image.effects.effectVolume = value;
+    if (which == 0)
+        image.system.micVolume = value;
+    else
+        image.effects.effectVolume = value;
     Send(CM_MCS_VOL_PERCENT(Addr(), which, value), false);
 }
 
 void LUnitControl::SetPreGain(int index, int value) {
-    if (index == 0) image.inputs[2].dvdGain = value;
-    else if (index == 1) image.inputs[2].bgmGain = value;
+    if (index == 0)
+        image.inputs[2].dvdGain = value;
+    else if (index == 1)
+        image.inputs[2].bgmGain = value;
     Send(CM_MCS_PRE_GAIN(Addr(), index, value), false);
 }
 
 void LUnitControl::SetMix(int channel, int index, int value) {
     if (IsOutput(channel) && index >= 0 && index < 4) {
-        Le16* mix = VoiceSet() ? image.voiceOutputs[channel - 3].mix : image.danceOutputs[channel - 3].mix;
+        Le16* mix =
+            VoiceSet() ? image.voiceOutputs[channel - 3].mix : image.danceOutputs[channel - 3].mix;
         mix[index] = value;
     }
     Send(CM_MCS_BAL(Addr(), channel, index, value), false);
@@ -162,7 +181,7 @@ struct DelayTarget {
     int code, out;
     bool b;
 };
-constexpr DelayTarget kDelayTargets[] = {{9, 0, false}, {10, 0, true}, {4, 1, false},
+constexpr DelayTarget kDelayTargets[] = {{9, 0, false}, {10, 0, true},  {4, 1, false},
                                          {5, 2, false}, {11, 3, false}, {12, 3, true}};
 const DelayTarget* FindDelay(int code) {
     for (const auto& d : kDelayTargets)
@@ -180,9 +199,12 @@ void LUnitControl::SetDelay(int delayCode, int value) {
 }
 
 void LUnitControl::SetPolarity(int channel, int value) {
-    if (IsInput(channel)) image.inputs[channel].polarity = value;
-    else if (IsOutput(channel)) image.voiceOutputs[channel - 3].polarity = value;
-    else if (channel == 8) image.effects.reverbPolarity = value;
+    if (IsInput(channel))
+        image.inputs[channel].polarity = value;
+    else if (IsOutput(channel))
+        image.voiceOutputs[channel - 3].polarity = value;
+    else if (channel == 8)
+        image.effects.reverbPolarity = value;
     Send(CM_MCS_POLARITY(Addr(), channel, value), false);
 }
 
@@ -321,7 +343,9 @@ bool LUnitControl::GetBandBypass(int channel, int band) const {
     return flag && *flag;
 }
 
-BandValue LUnitControl::GetLowCut(int channel) const { return GetBand(channel, LowCutSlot(channel)); }
+BandValue LUnitControl::GetLowCut(int channel) const {
+    return GetBand(channel, LowCutSlot(channel));
+}
 
 BandValue LUnitControl::GetHighCut(int channel) const {
     return IsOutput(channel) ? GetBand(channel, kOut3HighCutSlot) : BandValue{};
@@ -401,7 +425,8 @@ void LUnitControl::SetPresetName(std::span<const uint8_t> name) {
 
 void LUnitControl::ResetPresetNames() {
     if (!host_) return;
-    for (int n = 1; n <= 16; ++n) host_->PresetListNameChanged(n, "Default");
+    for (int n = 1; n <= 16; ++n)
+        host_->PresetListNameChanged(n, "Default");
 }
 
 void LUnitControl::SetPresetListName(int number, std::span<const uint8_t> payload) {
@@ -413,7 +438,9 @@ void LUnitControl::SetPresetListName(int number, std::span<const uint8_t> payloa
 
 // --- whole-image operations ---------------------------------------------------------------
 
-void LUnitControl::ResetToDefaults() { image = kDefaultImage; }
+void LUnitControl::ResetToDefaults() {
+    image = kDefaultImage;
+}
 
 void LUnitControl::ClearBypassFlags() {
     std::memset(bandBypass, 0, sizeof bandBypass);
@@ -460,16 +487,20 @@ void LUnitControl::ApplyTemplate(int number) {
     fx = kTemplates[number];
     const uint8_t a = Addr();
     for (int band = 0; band < 5; ++band)
-        SendAlways(CM_MCS_PEQ(a, 7, band, fx.echoSlots[band].GainFreq(), fx.echoSlots[band].QType()), true);
+        SendAlways(
+            CM_MCS_PEQ(a, 7, band, fx.echoSlots[band].GainFreq(), fx.echoSlots[band].QType()),
+            true);
     for (int band = 0; band < 5; ++band)
-        SendAlways(CM_MCS_PEQ(a, 8, band, fx.reverbSlots[band].GainFreq(), fx.reverbSlots[band].QType()),
-                   true);
+        SendAlways(
+            CM_MCS_PEQ(a, 8, band, fx.reverbSlots[band].GainFreq(), fx.reverbSlots[band].QType()),
+            true);
     SendAlways(CM_MCS_VOL_PERCENT(a, 7, fx.effectVolume), true);
     SendAlways(CM_MCS_LIMIT(a, 7, fx.effectLimit), true);
     SendAlways(CM_MCS_CMD(a, Cmd::EchoType, fx.echoType), true);
     SendAlways(CM_MCS_ECHO2(a, fx.echoDelayB, fx.echoRepeatB, fx.echoStereo), true);
-    SendAlways(CM_MCS_ECHO(a, fx.echoPreDelay, fx.echoDelayA, fx.echoRepeatA, fx.echoLevel, fx.echoDirect),
-               true);
+    SendAlways(
+        CM_MCS_ECHO(a, fx.echoPreDelay, fx.echoDelayA, fx.echoRepeatA, fx.echoLevel, fx.echoDirect),
+        true);
     SendAlways(CM_MCS_RVB_PREDLY(a, fx.reverbPreDelay), true);
     SendAlways(CM_MCS_RVB_TIME(a, fx.reverbTime), true);
     SendAlways(CM_MCS_RVB(a, fx.reverbLevel), true);

@@ -17,7 +17,7 @@ namespace kv90 {
 
 // What the model needs from its owner.
 class ModelHost {
-public:
+  public:
     virtual ~ModelHost() = default;
     // append = false lets the message replace a queued one of the same code.
     virtual void SendCommand(const LCmd& message, bool append) = 0;
@@ -48,7 +48,7 @@ inline constexpr int All = 13;
 } // namespace MuteCode
 
 class LUnitControl {
-public:
+  public:
     explicit LUnitControl(ModelHost* host = nullptr);
 
     void SetHost(ModelHost* host) { host_ = host; }
@@ -66,7 +66,8 @@ public:
     uint8_t danceBandBypass[4][kInputSlots]{};
 
     // --- setters that store and send ---
-    void SetBand(int channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass, bool append);
+    void SetBand(int channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass,
+                 bool append);
     void SetLowCut(int channel, uint32_t gainFreq, uint16_t qType, bool append);
     void SetHighCut(int channel, uint32_t gainFreq, uint16_t qType);
     void SetGain(int channel, int value);
@@ -136,7 +137,7 @@ public:
     std::span<const uint8_t, kPresetRecordSize> PresetRecord(int number) const;
     void ApplyTemplate(int number);
 
-private:
+  private:
     FilterSlot* Slot(int channel, int slot);
     const FilterSlot* Slot(int channel, int slot) const;
     uint8_t* BypassFlag(int channel, int slot);

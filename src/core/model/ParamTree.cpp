@@ -57,7 +57,8 @@ ParamNode Slots(const FilterSlot* slots, int count, int channel) {
         slot.children.push_back(Leaf("gain", slots[s].gain, Display::BandGain));
         slot.children.push_back(Leaf("freq", slots[s].freq, Display::Freq));
         slot.children.push_back(Leaf("q", slots[s].q, Display::Q));
-        slot.children.push_back(Leaf("type", slots[s].type, cut ? Display::Slope : Display::BandType));
+        slot.children.push_back(
+            Leaf("type", slots[s].type, cut ? Display::Slope : Display::BandType));
         Push(array, std::move(slot));
     }
     return array;
@@ -65,14 +66,17 @@ ParamNode Slots(const FilterSlot* slots, int count, int channel) {
 
 ParamNode Mix(const Le16* mix) {
     ParamNode array = Array("mix");
-    for (int i = 0; i < 4; ++i) Push(array, Leaf("", mix[i]));
+    for (int i = 0; i < 4; ++i)
+        Push(array, Leaf("", mix[i]));
     return array;
 }
 
 ParamNode Input(const InputRecord& in, int channel) {
     const bool music = channel == 2;
     ParamNode n = Object("");
-    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) { n.children.push_back(Leaf(key, v, d)); };
+    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
+        n.children.push_back(Leaf(key, v, d));
+    };
     n.children.push_back(Slots(in.slots, kInputSlots, channel));
     add("gate", in.gate, Display::OnOff);
     add("exciterLowGain", in.exciterLowGain, Display::ExciterGain);
@@ -93,7 +97,9 @@ ParamNode Input(const InputRecord& in, int channel) {
 
 ParamNode VoiceOutput(const OutputRecord& o, int channel) {
     ParamNode n = Object("");
-    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) { n.children.push_back(Leaf(key, v, d)); };
+    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
+        n.children.push_back(Leaf(key, v, d));
+    };
     n.children.push_back(Slots(o.slots, kOutputSlots, channel));
     n.children.push_back(Mix(o.mix));
     add("compRatio", o.compRatio, Display::CompRatio);
@@ -117,7 +123,9 @@ ParamNode DanceOutput(const OutputEqRecord& o, int channel) {
 
 ParamNode Effects(const EffectRecord& fx) {
     ParamNode n = Object("effects");
-    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) { n.children.push_back(Leaf(key, v, d)); };
+    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
+        n.children.push_back(Leaf(key, v, d));
+    };
     ParamNode echo = Slots(fx.echoSlots, kEffectSlots, 7);
     echo.key = "echoSlots";
     n.children.push_back(std::move(echo));
@@ -147,7 +155,9 @@ ParamNode Effects(const EffectRecord& fx) {
 
 ParamNode System(const SystemRecord& sys, bool withTail) {
     ParamNode n = Object("system");
-    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) { n.children.push_back(Leaf(key, v, d)); };
+    auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
+        n.children.push_back(Leaf(key, v, d));
+    };
     add("muteFlags", sys.muteFlags, Display::Hex);
     add("hiMode", sys.hiMode, Display::HiMode);
     add("micEqBypass", sys.micEqBypass, Display::OnOff);
@@ -183,8 +193,7 @@ std::string Format(const char* fmt, int64_t v) {
     return buf;
 }
 
-template <size_t N>
-std::string Pick(const char* const (&names)[N], int64_t v) {
+template <size_t N> std::string Pick(const char* const (&names)[N], int64_t v) {
     return v >= 0 && size_t(v) < N ? names[v] : Format("%lld", v);
 }
 
@@ -206,14 +215,17 @@ ParamNode DescribeImage(const UnitImage& image, bool withTail) {
     root.children.push_back(std::move(name));
 
     ParamNode inputs = Array("inputs");
-    for (int ch = 0; ch < 3; ++ch) Push(inputs, Input(image.inputs[ch], ch));
+    for (int ch = 0; ch < 3; ++ch)
+        Push(inputs, Input(image.inputs[ch], ch));
     root.children.push_back(std::move(inputs));
     ParamNode voice = Array("voiceOutputs");
-    for (int o = 0; o < 4; ++o) Push(voice, VoiceOutput(image.voiceOutputs[o], 3 + o));
+    for (int o = 0; o < 4; ++o)
+        Push(voice, VoiceOutput(image.voiceOutputs[o], 3 + o));
     root.children.push_back(std::move(voice));
     root.children.push_back(Effects(image.effects));
     ParamNode dance = Array("danceOutputs");
-    for (int o = 0; o < 4; ++o) Push(dance, DanceOutput(image.danceOutputs[o], 3 + o));
+    for (int o = 0; o < 4; ++o)
+        Push(dance, DanceOutput(image.danceOutputs[o], 3 + o));
     root.children.push_back(std::move(dance));
     root.children.push_back(System(image.system, withTail));
     return root;
@@ -226,43 +238,73 @@ std::vector<std::pair<std::string, const ParamNode*>> Flatten(const ParamNode& r
 }
 
 std::string DisplayText(Display display, int64_t v) {
-    static const char* const kBandTypes[] = {"Peak", "LowShelf", "HighShelf", "Low Cut", "High Cut", "Allpass1", "Allpass2"};
-    static const char* const kSlopes[] = {"Off",    "BW -6",  "BL -6",  "BW -12", "BL -12", "LK -12",
-                                          "BW -18", "BL -18", "BW -24", "BL -24", "LK -24"};
+    static const char* const kBandTypes[] = {"Peak",     "LowShelf", "HighShelf", "Low Cut",
+                                             "High Cut", "Allpass1", "Allpass2"};
+    static const char* const kSlopes[] = {"Off",    "BW -6",  "BL -6",  "BW -12",
+                                          "BL -12", "LK -12", "BW -18", "BL -18",
+                                          "BW -24", "BL -24", "LK -24"};
     static const char* const kSources[] = {"Auto", "VOD", "BGM", "SPDIF", "COAX"};
     static const char* const kHiModes[] = {"Auto", "Voice", "Dance"};
     static const char* const kMemory[] = {"Memorize", "Forget", "U01"};
     static const char* const kBbe[] = {"off", "on", "automatic"};
     const int i = int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
     switch (display) {
-    case Display::Plain: return Format("%lld", v);
-    case Display::Hex: return Format("0x%04llX", v);
-    case Display::OnOff: return v ? "on" : "off";
-    case Display::Polarity: return v ? "inverse" : "normal";
-    case Display::Freq: return FreqText(i);
-    case Display::BandGain: return GainText(i);
-    case Display::Q: return QText(i);
-    case Display::BandType: return Pick(kBandTypes, v);
-    case Display::Slope: return Pick(kSlopes, v);
-    case Display::ExciterGain: return ExciterGainText(i);
-    case Display::KeyShift: return KeyShiftText(i);
-    case Display::MusicSource: return Pick(kSources, v);
-    case Display::Feedback: return v == 0 ? "Normal" : Format("%lld", v);
-    case Display::CompRatio: return CompRatioText(i);
-    case Display::CompTime: return CompTimeText(i);
-    case Display::CompThreshold: return CompThresholdText(i);
-    case Display::Delay: return DelayText(i) + " (" + DistanceText(i) + ")";
-    case Display::Agc: return AgcText(i);
-    case Display::EchoTime: return EchoTimeText(i);
-    case Display::Percent: return PercentText(i);
-    case Display::EchoType: return v == 0 ? "mode 1" : v == 1 ? "mode 2" : Format("%lld", v);
-    case Display::EchoStereo: return v == 0 ? "mono" : v == 1 ? "stereo" : Format("%lld", v);
-    case Display::ReverbTime: return ReverbTimeText(i);
-    case Display::ReverbSpace: return ReverbSpaceText(i);
-    case Display::HiMode: return Pick(kHiModes, v);
-    case Display::MicLink: return v ? "linked (A+B)" : "separate";
-    case Display::WorkingStatus: return Pick(kMemory, v);
-    case Display::BbeMode: return Pick(kBbe, v);
+    case Display::Plain:
+        return Format("%lld", v);
+    case Display::Hex:
+        return Format("0x%04llX", v);
+    case Display::OnOff:
+        return v ? "on" : "off";
+    case Display::Polarity:
+        return v ? "inverse" : "normal";
+    case Display::Freq:
+        return FreqText(i);
+    case Display::BandGain:
+        return GainText(i);
+    case Display::Q:
+        return QText(i);
+    case Display::BandType:
+        return Pick(kBandTypes, v);
+    case Display::Slope:
+        return Pick(kSlopes, v);
+    case Display::ExciterGain:
+        return ExciterGainText(i);
+    case Display::KeyShift:
+        return KeyShiftText(i);
+    case Display::MusicSource:
+        return Pick(kSources, v);
+    case Display::Feedback:
+        return v == 0 ? "Normal" : Format("%lld", v);
+    case Display::CompRatio:
+        return CompRatioText(i);
+    case Display::CompTime:
+        return CompTimeText(i);
+    case Display::CompThreshold:
+        return CompThresholdText(i);
+    case Display::Delay:
+        return DelayText(i) + " (" + DistanceText(i) + ")";
+    case Display::Agc:
+        return AgcText(i);
+    case Display::EchoTime:
+        return EchoTimeText(i);
+    case Display::Percent:
+        return PercentText(i);
+    case Display::EchoType:
+        return v == 0 ? "mode 1" : v == 1 ? "mode 2" : Format("%lld", v);
+    case Display::EchoStereo:
+        return v == 0 ? "mono" : v == 1 ? "stereo" : Format("%lld", v);
+    case Display::ReverbTime:
+        return ReverbTimeText(i);
+    case Display::ReverbSpace:
+        return ReverbSpaceText(i);
+    case Display::HiMode:
+        return Pick(kHiModes, v);
+    case Display::MicLink:
+        return v ? "linked (A+B)" : "separate";
+    case Display::WorkingStatus:
+        return Pick(kMemory, v);
+    case Display::BbeMode:
+        return Pick(kBbe, v);
     }
     return Format("%lld", v);
 }

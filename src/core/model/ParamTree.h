@@ -13,9 +13,34 @@ namespace kv90 {
 
 // How a stored integer reads in physical units.
 enum class Display : uint8_t {
-    Plain, Hex, OnOff, Polarity, Freq, BandGain, Q, BandType, Slope, ExciterGain, KeyShift,
-    MusicSource, Feedback, CompRatio, CompTime, CompThreshold, Delay, Agc, EchoTime, Percent,
-    EchoType, EchoStereo, ReverbTime, ReverbSpace, HiMode, MicLink, WorkingStatus, BbeMode,
+    Plain,
+    Hex,
+    OnOff,
+    Polarity,
+    Freq,
+    BandGain,
+    Q,
+    BandType,
+    Slope,
+    ExciterGain,
+    KeyShift,
+    MusicSource,
+    Feedback,
+    CompRatio,
+    CompTime,
+    CompThreshold,
+    Delay,
+    Agc,
+    EchoTime,
+    Percent,
+    EchoType,
+    EchoStereo,
+    ReverbTime,
+    ReverbSpace,
+    HiMode,
+    MicLink,
+    WorkingStatus,
+    BbeMode,
 };
 
 // What a filter slot is used for on its channel.

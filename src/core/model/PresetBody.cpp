@@ -31,7 +31,8 @@ Bytes LUnitControl::BuildPresetBody() {
         body[at + 5] = 0;
     };
     for (int ch = 0; ch < 3; ++ch)
-        for (int s = 0; s < kInputSlots; ++s) flatten(image.inputs[ch].slots[s], bandBypass[ch][s]);
+        for (int s = 0; s < kInputSlots; ++s)
+            flatten(image.inputs[ch].slots[s], bandBypass[ch][s]);
     for (int o = 0; o < 4; ++o)
         for (int s = 0; s < kOutputSlots; ++s) {
             flatten(image.voiceOutputs[o].slots[s], bandBypass[3 + o][s]);
@@ -77,7 +78,8 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     // 3. Inputs.
     for (int k = 0; k < 3; ++k) {
         const InputRecord& in = image.inputs[k];
-        for (int band = 0; band < kBandCount[k]; ++band) sendBand(k, band, in.slots[band]);
+        for (int band = 0; band < kBandCount[k]; ++band)
+            sendBand(k, band, in.slots[band]);
         const FilterSlot& cut = in.slots[k == 2 ? kMusicLowCutSlot : kMicLowCutSlot];
         send(CM_MCS_HIGH_PASS(a, k, cut.freq, cut.type));
         send(CM_MCS_AUTO_MUTE(a, k, in.gate));
@@ -108,9 +110,11 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     for (int o = 0; o < 4; ++o) {
         const int ch = 3 + o;
         const OutputRecord& out = image.voiceOutputs[o];
-        for (int band = 0; band < kVoiceBands[o]; ++band) sendBand(ch, band, out.slots[band]);
+        for (int band = 0; band < kVoiceBands[o]; ++band)
+            sendBand(ch, band, out.slots[band]);
         if (ch == 5) sendOut3Cuts(out.slots);
-        for (int i = 0; i < 4; ++i) send(CM_MCS_BAL(a, ch, i, out.mix[i]));
+        for (int i = 0; i < 4; ++i)
+            send(CM_MCS_BAL(a, ch, i, out.mix[i]));
         send(CM_MCS_COMP(a, ch, out.compRatio, out.compAttack, out.compRelease, out.compThreshold));
         send(CM_MCS_POLARITY(a, ch, out.polarity));
         if (o == 0 || o == 3) {
@@ -125,13 +129,16 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
 
     // 6. Echo.
     const EffectRecord& fx = image.effects;
-    for (int band = 0; band < kBandCount[7]; ++band) sendBand(7, band, fx.echoSlots[band]);
+    for (int band = 0; band < kBandCount[7]; ++band)
+        sendBand(7, band, fx.echoSlots[band]);
     send(CM_MCS_ECHO2(a, fx.echoDelayB, fx.echoRepeatB, fx.echoStereo));
-    send(CM_MCS_ECHO(a, fx.echoPreDelay, fx.echoDelayA, fx.echoRepeatA, fx.echoLevel, fx.echoDirect));
+    send(CM_MCS_ECHO(a, fx.echoPreDelay, fx.echoDelayA, fx.echoRepeatA, fx.echoLevel,
+                     fx.echoDirect));
     send(CM_MCS_CMD(a, Cmd::EchoType, fx.echoType));
 
     // 7. Reverb and effect return.
-    for (int band = 0; band < kBandCount[8]; ++band) sendBand(8, band, fx.reverbSlots[band]);
+    for (int band = 0; band < kBandCount[8]; ++band)
+        sendBand(8, band, fx.reverbSlots[band]);
     send(CM_MCS_RVB_PREDLY(a, fx.reverbPreDelay));
     send(CM_MCS_RVB_TIME(a, fx.reverbTime));
     send(CM_MCS_RVB(a, fx.reverbLevel));
@@ -148,9 +155,11 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     for (int o = 0; o < 4; ++o) {
         const int ch = 3 + o;
         const OutputEqRecord& out = image.danceOutputs[o];
-        for (int band = 0; band < kVoiceBands[o]; ++band) sendBand(ch, band, out.slots[band]);
+        for (int band = 0; band < kVoiceBands[o]; ++band)
+            sendBand(ch, band, out.slots[band]);
         if (ch == 5) sendOut3Cuts(out.slots);
-        for (int i = 0; i < 4; ++i) send(CM_MCS_BAL(a, ch, i, out.mix[i]));
+        for (int i = 0; i < 4; ++i)
+            send(CM_MCS_BAL(a, ch, i, out.mix[i]));
     }
 
     // 10. Mutes: each code with its bit as it stands in the flags word.
@@ -158,7 +167,8 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     const uint16_t mute = sys.muteFlags;
     send(CM_MCS_MUTE(a, MuteCode::All, mute & 1));
     const int lowCodes[5][2] = {{3, 8}, {4, 16}, {5, 32}, {6, 64}, {10, 128}};
-    for (const auto& [code, mask] : lowCodes) send(CM_MCS_MUTE(a, code, mute & mask));
+    for (const auto& [code, mask] : lowCodes)
+        send(CM_MCS_MUTE(a, code, mute & mask));
     send(CM_MCS_MUTE(a, 12, (mute >> 8) & 1));
 
     // 11. System.

@@ -16,9 +16,13 @@ bool HasHeader(std::span<const uint8_t> file) {
            std::equal(kFileHeader.begin(), kFileHeader.end(), file.begin());
 }
 
-void Append(Bytes& out, std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+void Append(Bytes& out, std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
-void AppendHeader(Bytes& out) { out.insert(out.end(), kFileHeader.begin(), kFileHeader.end()); }
+void AppendHeader(Bytes& out) {
+    out.insert(out.end(), kFileHeader.begin(), kFileHeader.end());
+}
 
 } // namespace
 
@@ -34,7 +38,8 @@ Bytes EncodePresetFile(std::span<const uint8_t> body) {
 
 Result<Bytes> DecodePresetFile(std::span<const uint8_t> file, uintmax_t fileSize) {
     if (fileSize != kPresetFileSize || file.size() != kPresetFileSize)
-        return Result<Bytes>::Fail("is " + std::to_string(fileSize) + " bytes long; a preset file has " +
+        return Result<Bytes>::Fail("is " + std::to_string(fileSize) +
+                                   " bytes long; a preset file has " +
                                    std::to_string(kPresetFileSize));
     if (!HasHeader(file)) return Result<Bytes>::Fail("does not start with the preset file header");
     return Bytes(file.begin() + 16, file.begin() + 16 + kPresetBodySize);
@@ -64,8 +69,10 @@ Bytes EncodeUnitFile(const LUnitControl& model) {
     Append(out, model.systemBlock);
     for (int k = 0; k < kPresetRecordCount; ++k) {
         const bool used = k < 16 ? model.presetSlotUsed[k] != 0 : model.systemBlock[0] != 0;
-        if (used) Append(out, model.PresetRecord(k + 1));
-        else out.insert(out.end(), kPresetRecordSize, kUnusedRecordByte);
+        if (used)
+            Append(out, model.PresetRecord(k + 1));
+        else
+            out.insert(out.end(), kPresetRecordSize, kUnusedRecordByte);
         Append(out, kLineEnd);
     }
     return out;
@@ -76,11 +83,13 @@ Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t 
         return Result<UnitFileContent>::Fail("is " + std::to_string(fileSize) +
                                              " bytes long; a unit file has more than " +
                                              std::to_string(kUnitFileMinSize));
-    if (!HasHeader(file)) return Result<UnitFileContent>::Fail("does not start with the unit file header");
+    if (!HasHeader(file))
+        return Result<UnitFileContent>::Fail("does not start with the unit file header");
     UnitFileContent content;
     std::copy_n(file.begin() + 16, kSystemBlockSize, content.systemBlock.begin());
     for (size_t at = 16 + kSystemBlockSize;
-         at < file.size() && content.records.size() < size_t(kPresetRecordCount); at += kUnitRecordStride) {
+         at < file.size() && content.records.size() < size_t(kPresetRecordCount);
+         at += kUnitRecordStride) {
         const size_t n = std::min(kPresetRecordSize, file.size() - at);
         content.records.emplace_back(file.begin() + at, file.begin() + at + n);
     }
@@ -106,7 +115,8 @@ bool UnitRecordInUse(std::span<const uint8_t> record) {
 std::string UnitRecordName(std::span<const uint8_t> record) {
     // The record holds its number, then the preset's image: byte 0, then the 7 name bytes.
     std::string name;
-    for (size_t i = 2; i < 9 && i < record.size(); ++i) name += char(record[i] >= 32 && record[i] < 127 ? record[i] : ' ');
+    for (size_t i = 2; i < 9 && i < record.size(); ++i)
+        name += char(record[i] >= 32 && record[i] < 127 ? record[i] : ' ');
     return name;
 }
 

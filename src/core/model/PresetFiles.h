@@ -18,8 +18,9 @@ inline constexpr std::string_view kFileHeader = "**KV-90MIXV010**";
 static_assert(kFileHeader.size() == 16);
 
 inline constexpr size_t kPresetFileSize = 16 + kPresetBodySize + 2; // 1583
-inline constexpr size_t kUnitRecordStride = kPresetRecordSize + 2;   // record + CR LF
-inline constexpr size_t kUnitFileSize = 16 + kSystemBlockSize + kPresetRecordCount * kUnitRecordStride;
+inline constexpr size_t kUnitRecordStride = kPresetRecordSize + 2;  // record + CR LF
+inline constexpr size_t kUnitFileSize =
+    16 + kSystemBlockSize + kPresetRecordCount * kUnitRecordStride;
 // A unit file must be longer than this to be taken for a download.
 inline constexpr size_t kUnitFileMinSize = 25186;
 inline constexpr uint8_t kUnusedRecordByte = 100;

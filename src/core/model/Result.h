@@ -7,9 +7,8 @@
 
 namespace kv90 {
 
-template <class T>
-class Result {
-public:
+template <class T> class Result {
+  public:
     Result(T value) : value_(std::move(value)) {}
     static Result Fail(std::string reason) {
         Result r;
@@ -22,7 +21,7 @@ public:
     T& value() { return *value_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     Result() = default;
     std::optional<T> value_;
     std::string error_;

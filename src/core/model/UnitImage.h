@@ -33,7 +33,9 @@ struct FilterSlot {
     uint8_t type; // BandType in band slots, SlopeCode in cut slots
 
     // The two halves as the band editors hand them over.
-    constexpr uint32_t GainFreq() const { return uint32_t(uint16_t(gain)) | uint32_t(uint16_t(freq)) << 16; }
+    constexpr uint32_t GainFreq() const {
+        return uint32_t(uint16_t(gain)) | uint32_t(uint16_t(freq)) << 16;
+    }
     constexpr uint16_t QType() const { return uint16_t(q | (type << 8)); }
     constexpr void Set(uint32_t gainFreq, uint16_t qType) {
         gain = gainFreq & 0xFFFF;
@@ -133,7 +135,9 @@ struct UnitImage {
     OutputEqRecord danceOutputs[4];
     SystemRecord system;
 
-    std::span<uint8_t, 1568> Bytes() { return std::span<uint8_t, 1568>(reinterpret_cast<uint8_t*>(this), 1568); }
+    std::span<uint8_t, 1568> Bytes() {
+        return std::span<uint8_t, 1568>(reinterpret_cast<uint8_t*>(this), 1568);
+    }
     std::span<const uint8_t, 1568> Bytes() const {
         return std::span<const uint8_t, 1568>(reinterpret_cast<const uint8_t*>(this), 1568);
     }
@@ -158,7 +162,8 @@ static_assert(offsetof(UnitImage, danceOutputs) == 1228);
 static_assert(offsetof(UnitImage, system) == 1548);
 static_assert(offsetof(InputRecord, gate) == 204 && offsetof(InputRecord, bgmGain) == 230);
 static_assert(offsetof(OutputRecord, mix) == 72 && offsetof(OutputRecord, agc) == 96);
-static_assert(offsetof(EffectRecord, echoPreDelay) == 48 && offsetof(EffectRecord, reverbSlots) == 66);
+static_assert(offsetof(EffectRecord, echoPreDelay) == 48 &&
+              offsetof(EffectRecord, reverbSlots) == 66);
 static_assert(offsetof(EffectRecord, effectLimit) == 130);
 static_assert(offsetof(SystemRecord, eqBypassMask) == 18);
 
@@ -167,8 +172,8 @@ extern const UnitImage kDefaultImage;
 
 // Channel layout helpers.
 inline constexpr int kChannelCount = 9; // InA, InB, InC, Out1..Out6
-inline constexpr const char* kChannelSuffix[kChannelCount] = {"InA",  "InB",  "InC",  "Out1", "Out2",
-                                                              "Out3", "Out4", "Out5", "Out6"};
+inline constexpr const char* kChannelSuffix[kChannelCount] = {
+    "InA", "InB", "InC", "Out1", "Out2", "Out3", "Out4", "Out5", "Out6"};
 // Number of equaliser bands each channel shows.
 inline constexpr int kBandCount[kChannelCount] = {20, 20, 10, 9, 6, 5, 6, 5, 5};
 inline constexpr int kMicLowCutSlot = 21;
