@@ -17,6 +17,9 @@ namespace {
 
 class TransportTest : public LinkFixture {
   protected:
+    // The manager closes its transport on the way out; the transports must still be there.
+    ~TransportTest() override { link.reset(); }
+
     // A manager on real transports; only the medium under test is offered to the scan.
     void MakeOn(TransportChannels::Config config, uint32_t linkIp) {
         config.useHid = config.useHid && bool(config.hidDevice);

@@ -38,6 +38,8 @@ inline constexpr int kProcessMarkerClose = 12;
 
 class LinkManager : public LinkOwner, public ModelHost {
   public:
+    // The model, host and channels must outlive the manager: it closes its transport on the
+    // way out.
     LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& channels,
                 LinkTimings timings = {});
     ~LinkManager() override;
