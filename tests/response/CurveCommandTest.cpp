@@ -5,6 +5,7 @@
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 #include "response/ChannelResponse.h"
+#include "support/TestDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,15 +26,12 @@ struct Outcome {
 
 class CurveCommandTest : public ::testing::Test {
   protected:
-    fs::path dir;
+    test::TestDir temp{"kv90curve"};
+    const fs::path& dir = temp.Path();
     std::string file;
     LUnitControl model;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kv90curve-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         file = (dir / "room.prs").string();
         // InA band 1: +6 dB peak at 1 kHz; band 2: -9 dB at 125 Hz but bypassed when saved.
         model.image.inputs[0].slots[0].Set((170u << 16) | 180u, 20);
@@ -45,7 +43,6 @@ class CurveCommandTest : public ::testing::Test {
         model.image.system.hiMode = uint16_t(HiMode::Dance);
         ASSERT_TRUE(SavePresetFile(model, file).ok());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static Outcome Run(const std::vector<std::string>& args) {
         std::ostringstream out, err;
