@@ -47,6 +47,7 @@ class LinkHost {
     virtual bool ScanDialogVisible() const { return false; }
     virtual void SetScanText(const std::string& /*text*/) {}
     virtual void SetScanCounter(const std::string& /*text*/) {} // "2/4"
+    // A negative max leaves the maximum as it is.
     virtual void SetScanProgress(int /*max*/, int /*position*/) {}
     virtual void SetScanButtonsEnabled(bool /*enabled*/) {}
 
