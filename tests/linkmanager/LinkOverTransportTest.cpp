@@ -41,6 +41,7 @@ class TransportTest : public LinkFixture {
         if (WaitFor([&] { return host.ready > before; }, ms)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no link: " << Joined(host.scanTexts);
     }
+    std::unique_ptr<SimBox> usbBox;
     std::unique_ptr<TransportChannels> real;
 };
 
@@ -107,9 +108,11 @@ TEST_F(TransportTest, SilentSerialBoxIsDroppedByTheLinkWatch) {
 TEST_F(TransportTest, UsbLinkAdoptsTheNetworkModulesAddress) {
     SimConfig config;
     config.moduleIp = {127, 0, 0, 7};
-    SimBox box(config);
+    // The fake device answers from its own thread until the link is closed, so the box lives
+    // in the fixture, past the manager.
+    usbBox = std::make_unique<SimBox>(config);
     TransportChannels::Config channelConfig;
-    channelConfig.hidDevice = [&box] { return std::make_unique<FakeHidDevice>(&box); };
+    channelConfig.hidDevice = [box = usbBox.get()] { return std::make_unique<FakeHidDevice>(box); };
     MakeOn(channelConfig, 0);
     ASSERT_TRUE(Ready());
     EXPECT_EQ(host.caption.substr(host.caption.size() - 3), "USB");
