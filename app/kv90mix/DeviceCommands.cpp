@@ -3,13 +3,13 @@
 #include "ConsoleHost.h"
 #include "FileCommands.h"
 #include "link/LinkManager.h"
+#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 #include "model/PresetFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <cstdio>
 
 namespace kv90::cli {
 
@@ -42,12 +42,6 @@ bool RunUntil(const std::function<bool()>& done, const ConsoleHost& host, int de
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
-}
-
-std::string PresetKey(int n) {
-    char key[8];
-    std::snprintf(key, sizeof key, n == 0 ? "F01" : "U%02d", n);
-    return key;
 }
 
 struct Session {
@@ -98,12 +92,12 @@ void PrintInfo(Session& s, std::ostream& out) {
             << id.substr(20, 2) << "\n";
     out << "lock:           "
         << (s.host.wasLocked ? "locked (opened with the password)" : "not locked") << "\n";
-    out << "current preset: " << PresetKey(s.link.CurrentPreset()) << "\n";
+    out << "current preset: " << PresetKeyText(s.link.CurrentPreset()) << "\n";
     out << "stored presets:";
     bool any = false;
     for (int n = 1; n <= 16; ++n)
         if (s.model.presetSlotUsed[size_t(n - 1)]) {
-            out << (any ? ", " : " ") << PresetKey(n) << " \"" << s.host.presetNames[size_t(n)]
+            out << (any ? ", " : " ") << PresetKeyText(n) << " \"" << s.host.presetNames[size_t(n)]
                 << "\"";
             any = true;
         }
@@ -245,12 +239,12 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
         const int n = std::stoi(r.args[0]);
         s.link.StorePreset(n - 1, r.args[1]);
         ok = WaitSequence(s, readyBefore, kOperationDeadlineMs);
-        if (ok) out << "stored the current settings as " << PresetKey(n) << "\n";
+        if (ok) out << "stored the current settings as " << PresetKeyText(n) << "\n";
     } else if (c == "recall") {
         const int n = std::stoi(r.args[0]);
         s.link.RecallPreset(n);
         ok = WaitSequence(s, readyBefore, kOperationDeadlineMs);
-        if (ok) out << "recalled " << PresetKey(n) << "\n";
+        if (ok) out << "recalled " << PresetKeyText(n) << "\n";
     } else if (c == "factory-reset") {
         ok = s.link.FactoryReset() && WaitSequence(s, readyBefore, kOperationDeadlineMs);
         if (ok) out << "the box is back in its factory state\n";

@@ -4,6 +4,7 @@
 #include "FileCommands.h"
 #include "SimBox.h"
 #include "model/PresetFiles.h"
+#include "support/CliOutcome.h"
 #include "support/FakeChannels.h"
 #include "support/QtApp.h"
 #include "support/TestDir.h"
@@ -23,10 +24,7 @@ class DeviceTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { EnsureCoreApplication(); }
 
-    struct Outcome {
-        int code;
-        std::string out, err;
-    };
+    using Outcome = CliOutcome;
     Outcome Run(std::vector<std::string> args, SimBox* box) {
         FakeChannels channels;
         channels.netBox = box;

@@ -2,6 +2,7 @@
 #include "FileCommands.h"
 
 #include "model/PresetFiles.h"
+#include "support/CliOutcome.h"
 #include "support/TestDir.h"
 
 #include <QJsonArray>
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
+using Outcome = test::CliOutcome;
 
 class CliTest : public ::testing::Test {
   protected:
@@ -30,15 +28,11 @@ class CliTest : public ::testing::Test {
 
     std::string Path(const std::string& name) const { return dir.File(name); }
 
-    static Outcome Prs(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        const int code = RunPresetCommand(args, out, err);
-        return {code, out.str(), err.str()};
+    static Outcome Prs(const std::vector<std::string>& args) {
+        return test::RunCli(RunPresetCommand, args);
     }
-    static Outcome Unt(std::vector<std::string> args) {
-        std::ostringstream out, err;
-        const int code = RunUnitCommand(args, out, err);
-        return {code, out.str(), err.str()};
+    static Outcome Unt(const std::vector<std::string>& args) {
+        return test::RunCli(RunUnitCommand, args);
     }
     std::string Put(const std::string& name, const Bytes& bytes) {
         std::ofstream(Path(name), std::ios::binary)

@@ -5,6 +5,7 @@
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 #include "response/ChannelResponse.h"
+#include "support/CliOutcome.h"
 #include "support/TestDir.h"
 
 #include <cstdlib>
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
+using Outcome = test::CliOutcome;
 
 class CurveCommandTest : public ::testing::Test {
   protected:
@@ -45,9 +43,7 @@ class CurveCommandTest : public ::testing::Test {
     }
 
     static Outcome Run(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        const int code = RunCurveCommand(args, out, err);
-        return {code, out.str(), err.str()};
+        return test::RunCli(RunCurveCommand, args);
     }
 
     static std::vector<std::array<double, 3>> Parse(const std::string& text) {

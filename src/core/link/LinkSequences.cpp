@@ -1,10 +1,10 @@
 // The link manager's sequences: presets in the box, whole-unit upload and download, memory
 // mode, preset-file apply, the network address and the operation lock.
 #include "link/LinkManager.h"
+#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace kv90 {
@@ -14,12 +14,6 @@ namespace {
 constexpr int kLinkMissLimitLong = 15;
 constexpr int kLastRecord = kPresetRecordCount; // 17
 constexpr int kUnlockTicks = 30;
-
-std::string PresetKey(int number) {
-    char key[8];
-    std::snprintf(key, sizeof key, "U%02d", number);
-    return key;
-}
 
 std::string PaddedName(const std::string& name) {
     std::string padded = name.substr(0, 7);
@@ -197,7 +191,7 @@ void LinkManager::StorePreset(int index, const std::string& name) {
         currentPreset_ = index + 1;
         model_.presetSlotUsed[size_t(index)] = 1;
         model_.SetPresetName(std::span(reinterpret_cast<const uint8_t*>(padded.data()), 7));
-        host_.SetCurrentPresetLabel(PresetKey(index + 1), padded);
+        host_.SetCurrentPresetLabel(PresetKeyText(index + 1), padded);
         SetReplyTimeout(t_.longReply);
         SendCommand(CM_MCS_PRESETNAME(deviceAddress_, model_.image.Bytes().subspan<1, 14>()), true);
         host_.SetProgressText(Text("SID_STORE_PRESET"));

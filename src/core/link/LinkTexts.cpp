@@ -2,6 +2,7 @@
 
 #include "link/LinkHost.h"
 
+#include <cstdio>
 #include <map>
 
 namespace kv90 {
@@ -39,6 +40,12 @@ std::string EnglishLinkText(const std::string& sid) {
     };
     const auto it = kTexts.find(sid);
     return it == kTexts.end() ? sid : it->second;
+}
+
+std::string PresetKeyText(int number) {
+    char key[8];
+    std::snprintf(key, sizeof key, number == 0 ? "F01" : "U%02d", number);
+    return key;
 }
 
 std::string LinkHost::LookupText(const std::string& sid) {
