@@ -2,9 +2,9 @@
 // sent, its reply assembled on the worker and handed to the owner, over loopback TCP and over
 // a pseudo-terminal. Baselines in the same run: the same request/reply on a bare blocking
 // descriptor to the same server, and the simulator called in-process.
-#include "SimBox.h"
-#include "SimFaults.h"
-#include "SimServer.h"
+#include "sim/SimBox.h"
+#include "sim/SimFaults.h"
+#include "sim/SimServer.h"
 #include "link/LCommProc.h"
 #include "link/LNetProc.h"
 

@@ -1,9 +1,9 @@
 // The link manager end to end against the simulator: a full unit read and a whole-unit
 // backup over loopback TCP, and a backup over a pseudo-terminal with the simulator pacing
 // its replies at 115200 baud, set against the wire time of the frames that cross.
-#include "SimBox.h"
-#include "SimFaults.h"
-#include "SimServer.h"
+#include "sim/SimBox.h"
+#include "sim/SimFaults.h"
+#include "sim/SimServer.h"
 #include "link/LinkManager.h"
 #include "link/TransportChannels.h"
 

@@ -1,7 +1,7 @@
 // The editor's receive side: any byte stream, cut into reads anywhere, in frame mode with
 // both minimum lengths and in raw mode. Every frame handed out must be a whole frame by its
 // own length byte, and no run may grow past the longest possible frame.
-#include "link/LFrameAssembler.h"
+#include "protocol/LFrameAssembler.h"
 
 #include <cstdlib>
 

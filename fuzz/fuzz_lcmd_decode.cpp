@@ -1,6 +1,6 @@
 // The decoding constructor on any received run, in every mode, and encoding the result
 // again: it must never read past the run, whatever its length byte claims.
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,8 +1,8 @@
 // The simulator's input: any bytes, in reads of any size, through the box and through a
 // link end with faults, as a client on TCP or the pseudo-terminal would send them.
-#include "SimBox.h"
-#include "SimEndpoint.h"
-#include "SimFaults.h"
+#include "sim/SimBox.h"
+#include "sim/SimEndpoint.h"
+#include "sim/SimFaults.h"
 
 using namespace kv90;
 

@@ -1,9 +1,9 @@
 // kv90mix-gallery DIR: renders the display controls in representative states to PNG files,
 // so a reviewer can see them without the editor.
-#include "LMyFFTDraw.h"
-#include "LProgressBar.h"
-#include "TMyPEQGain.h"
-#include "VclColor.h"
+#include "widgets/LMyFFTDraw.h"
+#include "widgets/LProgressBar.h"
+#include "widgets/TMyPEQGain.h"
+#include "widgets/VclColor.h"
 #include "model/LUnitControl.h"
 #include "response/ChannelResponse.h"
 #include "response/PeqScale.h"

@@ -1,8 +1,8 @@
 // kv90mix-sim: a software KV-90MIX on 127.0.0.1 and, on request, a pseudo-terminal.
-#include "SimBox.h"
-#include "SimFaults.h"
-#include "SimOptions.h"
-#include "SimServer.h"
+#include "sim/SimBox.h"
+#include "sim/SimFaults.h"
+#include "sim/SimOptions.h"
+#include "sim/SimServer.h"
 
 #include <csignal>
 #include <cstdio>

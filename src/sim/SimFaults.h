@@ -4,7 +4,7 @@
 // same seed and the same traffic damages the same frames.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <chrono>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // inside a run still waiting for its claimed length is taken as soon as it is complete.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <cstdint>
 #include <deque>

@@ -6,7 +6,7 @@
 // from a request counter, so a given sequence of requests always gives the same bytes.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 #include "model/UnitImage.h"
 
 #include <array>

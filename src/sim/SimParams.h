@@ -6,7 +6,7 @@
 // here. Indices outside what the box has are ignored, never stored.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 #include "model/LUnitControl.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "DeviceCommands.h"
 
 #include "FileCommands.h"
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "model/PresetFiles.h"
 #include "support/CliOutcome.h"
 #include "support/FakeChannels.h"

@@ -4,7 +4,7 @@
 // report, stall writes, and pull the device out.
 #pragma once
 
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "link/HidDevice.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // rules end to end through each transport, where one read may carry several frames, a frame
 // may be split over reads, and bytes arrive before the first send.
 #include "LinkRig.h"
-#include "link/LFrameAssembler.h"
+#include "protocol/LFrameAssembler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LinkTestKit.h"
 
-#include "SimFrameAssembler.h"
+#include "sim/SimFrameAssembler.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -3,10 +3,10 @@
 // whose arrivals are time-stamped on their own thread, and the simulator served in-process.
 #pragma once
 
-#include "SimBox.h"
-#include "SimFaults.h"
-#include "SimFrameAssembler.h"
-#include "SimServer.h"
+#include "sim/SimBox.h"
+#include "sim/SimFaults.h"
+#include "sim/SimFrameAssembler.h"
+#include "sim/SimServer.h"
 #include "link/LinkOwner.h"
 
 #include <atomic>

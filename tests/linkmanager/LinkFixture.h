@@ -1,7 +1,7 @@
 // A link manager wired to simulated boxes through in-process channels, on fast timers.
 #pragma once
 
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "link/LinkManager.h"
 #include "support/FakeChannels.h"
 #include "support/QtApp.h"

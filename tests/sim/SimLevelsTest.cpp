@@ -1,5 +1,5 @@
 // The level reply follows the box's settings: gains, mutes, compressors, key shift, inputs.
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "WireClient.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 // The box as a client meets it: the unit read, edits, presets, upload, download, lock,
 // module address and addressing, all through frames built and parsed by the test itself.
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "WireClient.h"
 
 #include <array>

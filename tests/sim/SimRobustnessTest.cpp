@@ -1,9 +1,9 @@
 // Damaged, truncated and random input never crashes the box or stops it answering, and the
 // fault options do what they say, the same way for the same seed.
-#include "SimBox.h"
-#include "SimEndpoint.h"
-#include "SimFaults.h"
-#include "SimFrameAssembler.h"
+#include "sim/SimBox.h"
+#include "sim/SimEndpoint.h"
+#include "sim/SimFaults.h"
+#include "sim/SimFrameAssembler.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>

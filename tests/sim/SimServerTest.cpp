@@ -1,8 +1,8 @@
 // The simulator over its real transports: loopback TCP, the pseudo-terminal, and the
 // program's command line.
-#include "SimServer.h"
+#include "sim/SimServer.h"
 
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "WireClient.h"
 
 #include <arpa/inet.h>

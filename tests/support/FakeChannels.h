@@ -6,7 +6,7 @@
 // retries-used-up event after its reply time-out.
 #pragma once
 
-#include "SimBox.h"
+#include "sim/SimBox.h"
 #include "link/LinkChannel.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Frames on the wire: every example frame the box's protocol documents, and decoding.
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <array>
 #include <functional>

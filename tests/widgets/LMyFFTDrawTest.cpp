@@ -1,7 +1,7 @@
 // Response plot: labels and layout, grid colours, plot ids, markers and the overlay.
-#include "LMyFFTDraw.h"
+#include "widgets/LMyFFTDraw.h"
 
-#include "VclColor.h"
+#include "widgets/VclColor.h"
 #include "response/Plot.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Level bar: which blocks light for a level, colour changes, and the block layout.
-#include "LProgressBar.h"
+#include "widgets/LProgressBar.h"
 
-#include "LShape.h"
-#include "VclColor.h"
+#include "widgets/LShape.h"
+#include "widgets/VclColor.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

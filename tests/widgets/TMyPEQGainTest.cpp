@@ -1,8 +1,8 @@
 // Band editor: typed entries through the cells, bypass, the current-band highlight, layout.
-#include "TMyPEQGain.h"
+#include "widgets/TMyPEQGain.h"
 
-#include "TMyPEQHpLp.h"
-#include "VclColor.h"
+#include "widgets/TMyPEQHpLp.h"
+#include "widgets/VclColor.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // worker, input reports delivered from the device's own reader.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <cstddef>
 #include <functional>

@@ -5,7 +5,7 @@
 // Socket errors are not reported; an unreachable box shows up as time-outs.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <QString>
 #include <functional>

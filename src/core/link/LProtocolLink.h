@@ -8,7 +8,7 @@
 // is handed to the owner, since the owner sends from its frame handler.
 #pragma once
 
-#include "link/LFrameAssembler.h"
+#include "protocol/LFrameAssembler.h"
 #include "link/LinkOwner.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // plug in a channel of their own. Frames and events reach the manager on its own thread.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 #include "link/LinkOwner.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // from the handler queue behind the reply), events and monitor lines are queued.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // Whole-file reads and all-or-nothing writes for the preset and unit files.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/Bytes.h"
 #include "model/Result.h"
 
 #include <cstdint>

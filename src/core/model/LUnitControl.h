@@ -5,7 +5,7 @@
 // the editor, a console in the CLI and a recorder in the tests.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 #include "model/UnitImage.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Preset files (.prs) and unit files (.unt): their bytes, checks and names.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/Bytes.h"
 #include "model/LUnitControl.h"
 #include "model/Result.h"
 

@@ -8,7 +8,7 @@
 // caught inside it is still found.
 #pragma once
 
-#include "link/LCmd.h"
+#include "protocol/LCmd.h"
 
 #include <cstddef>
 #include <cstdint>

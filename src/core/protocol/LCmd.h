@@ -4,6 +4,8 @@
 // payload length + 1. There is no escaping; receivers find the end by length.
 #pragma once
 
+#include "protocol/Bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,8 +13,6 @@
 #include <vector>
 
 namespace kv90 {
-
-using Bytes = std::vector<uint8_t>;
 
 enum class FrameMode : int { Raw = 0, Framed = 1 };
 

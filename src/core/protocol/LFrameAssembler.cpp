@@ -1,4 +1,4 @@
-#include "link/LFrameAssembler.h"
+#include "protocol/LFrameAssembler.h"
 
 namespace kv90 {
 
