@@ -2,11 +2,11 @@
 // sent, its reply assembled on the worker and handed to the owner, over loopback TCP and over
 // a pseudo-terminal. Baselines in the same run: the same request/reply on a bare blocking
 // descriptor to the same server, and the simulator called in-process.
+#include "link/LCommProc.h"
+#include "link/LNetProc.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimServer.h"
-#include "link/LCommProc.h"
-#include "link/LNetProc.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -60,7 +60,7 @@ Service& Sim() {
 // Quits the local event loop on every frame, so each iteration is one full round trip.
 class LoopOwner : public LinkOwner {
   public:
-    void OnLinkFrame(const Bytes&, uint32_t) override {
+    void OnLinkFrame(const Bytes&, uint32_t, FrameId) override {
         ++frames;
         if (loop) loop->quit();
     }

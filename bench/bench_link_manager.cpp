@@ -1,11 +1,11 @@
 // The link manager end to end against the simulator: a full unit read and a whole-unit
 // backup over loopback TCP, and a backup over a pseudo-terminal with the simulator pacing
 // its replies at 115200 baud, set against the wire time of the frames that cross.
+#include "link/LinkManager.h"
+#include "link/TransportChannels.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimServer.h"
-#include "link/LinkManager.h"
-#include "link/TransportChannels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ using namespace kv90;
 
 namespace {
 
-class BenchHost : public LinkHost {
+class BenchHost : public LinkListener, public UnitFileChooser {
   public:
     void LinkReady() override { ++ready; }
     std::optional<std::string> AskUnitFileName() override { return path; }
@@ -61,7 +61,7 @@ struct Session {
     TransportChannels channels;
     LinkManager link;
     Session(Served& sim, Medium medium)
-        : channels(Config(sim, medium)), link(model, host, channels, ScanTimings()) {
+        : channels(Config(sim, medium)), link(model, LinkViews::Of(host), channels, ScanTimings()) {
         link.SetLinkIp(medium == Medium::Tcp ? 0x7F000001u : 0);
     }
     static TransportChannels::Config Config(Served& sim, Medium medium) {

@@ -1,8 +1,8 @@
 // Response plot drawing at the channel plot size (1030 x 231): a full redraw of the cached
 // pages, and one page update (pages copied, markers, texts and the band overlay on top).
-#include "widgets/LMyFFTDraw.h"
 #include "model/LUnitControl.h"
 #include "response/ChannelResponse.h"
+#include "widgets/LMyFFTDraw.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,20 @@
 #include "ConsoleHost.h"
 
+#include "texts/LanguageTable.h"
+
 #include <algorithm>
 
 namespace kv90::cli {
+
+std::string ConsoleHost::LookupText(std::string_view sid) const {
+    return BuiltInTable(Language::English).Lookup(sid);
+}
+
+const SequenceResult* ConsoleHost::ResultOf(Sequence sequence, size_t from) const {
+    for (size_t i = from; i < results.size(); ++i)
+        if (results[i].sequence == sequence) return &results[i];
+    return nullptr;
+}
 
 void ConsoleHost::ShowInformation(const std::string& sid, std::function<void()> dismissed) {
     if (failure.empty()) failure = LookupText(sid);

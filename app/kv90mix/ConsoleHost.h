@@ -1,21 +1,32 @@
-// The link's window side for the command-line tool: remembers what the window would show,
-// turns failures into one reason, and draws the progress bar on stderr when it is a terminal.
+// The link's roles for the command-line tool: English texts, failures turned into one
+// reason, sequence results remembered for the runner, the progress bar on stderr when it is
+// a terminal.
 #pragma once
 
-#include "link/LinkHost.h"
+#include "link/LinkViews.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kv90::cli {
 
-class ConsoleHost : public LinkHost {
+class ConsoleHost : public TextSource,
+                    public ConnectionView,
+                    public ProgressView,
+                    public MessageView,
+                    public PresetListView,
+                    public UnlockPrompt,
+                    public LinkListener {
   public:
     ConsoleHost(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
 
-    void LevelReply(std::span<const uint8_t> /*payload*/) override { ++levelReplies; }
+    LinkViews Views() { return LinkViews::Of(*this); }
+
+    std::string LookupText(std::string_view sid) const override;
     void ShowInformation(const std::string& sid, std::function<void()> dismissed) override;
     void ShowMessage(const std::string& text) override;
     void SetScanText(const std::string& text) override { scanText_ = text; }
@@ -29,16 +40,20 @@ class ConsoleHost : public LinkHost {
     void CloseProgress() override;
     void LinkReady() override { ++ready; }
     void LinkBroken() override;
-    void Unlinked() override { ++unlinked; }
+    void SequenceEnded(const SequenceResult& result) override { results.push_back(result); }
+
+    // The first result of `sequence` from index `from` on, if it has come.
+    const SequenceResult* ResultOf(Sequence sequence, size_t from = 0) const;
 
     // Called when the box asks for its password; returns false when there is none to give.
     std::function<bool()> onUnlock;
 
-    int ready = 0, unlinked = 0, levelReplies = 0;
+    int ready = 0;
     bool wasLocked = false;
     bool linked = false; // set by the runner once the unit read has ended
     std::string failure; // why the box failed; empty while all is well
     std::array<std::string, 17> presetNames{};
+    std::vector<SequenceResult> results;
 
   private:
     void DrawProgress();

@@ -3,7 +3,6 @@
 #include "ConsoleHost.h"
 #include "FileCommands.h"
 #include "link/LinkManager.h"
-#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 #include "model/PresetFiles.h"
 
@@ -49,7 +48,7 @@ struct Session {
     ConsoleHost host;
     LinkManager link;
     Session(ChannelFactory& channels, std::ostream& err, bool terminal, const LinkTimings& t)
-        : host(err, terminal), link(model, host, channels, t) {}
+        : host(err, terminal), link(model, host.Views(), channels, t) {}
 };
 
 int Fail(std::ostream& err, const std::string& reason) {
@@ -62,26 +61,32 @@ int FileFail(std::ostream& err, const std::string& file, const std::string& reas
     return kExitUsage;
 }
 
-// Waits until the box has answered everything sent so far: the level requests queue behind
-// every command, so two level replies after this point close the gap.
-bool Settle(Session& s, int deadlineMs) {
-    const int target = s.host.levelReplies + 2;
-    return RunUntil([&] { return s.host.levelReplies >= target; }, s.host, deadlineMs);
+// Runs the event loop until the link reports the end of `sequence` (begun after result
+// number `from`); true when it ended done, otherwise the failure holds the reason.
+bool Finish(Session& s, Sequence sequence, size_t from, int deadlineMs) {
+    const SequenceResult* result = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(result = s.host.ResultOf(sequence, from))) {
+        if (clock.elapsed() > deadlineMs) {
+            if (s.host.failure.empty()) s.host.failure = "the box did not finish in time";
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (result->Done()) return true;
+    if (s.host.failure.empty()) s.host.failure = result->reason;
+    return false;
 }
 
-// The sequences that end with the box restarting or locked also end the link.
+// The sequences that end with the box restarting or locked also end the link; the tool
+// waits for that, so the last frames leave before it exits.
 bool WaitUnlinked(Session& s, int deadlineMs) {
     s.host.linked = false;
     const std::string before = s.host.failure;
     const bool ok = RunUntil([&] { return !s.link.HasTransport(); }, s.host, deadlineMs);
     if (ok) s.host.failure = before;
     return ok;
-}
-
-bool WaitSequence(Session& s, int readyBefore, int deadlineMs) {
-    return RunUntil(
-        [&] { return s.host.ready > readyBefore && s.link.OperationStateValue() == OpIdle; },
-        s.host, deadlineMs);
 }
 
 void PrintInfo(Session& s, std::ostream& out) {
@@ -208,7 +213,10 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
         return Fail(err, s.host.failure.empty() ? "no box answered in time" : s.host.failure);
     s.host.linked = true;
 
-    const int readyBefore = s.host.ready;
+    const size_t from = s.host.results.size();
+    auto finish = [&](Sequence sequence) {
+        return Finish(s, sequence, from, kOperationDeadlineMs);
+    };
     bool ok = true;
     const std::string& c = r.command;
     if (c == "info") {
@@ -220,11 +228,12 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
         }
         out << "read the box's parameters into " << r.args[0] << "\n";
     } else if (c == "write") {
-        ok = s.link.ApplyPresetFile(presetBody) &&
-             WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        s.link.ApplyPresetFile(presetBody);
+        ok = finish(Sequence::PresetFileApply);
         if (ok) out << "wrote " << r.args[0] << " into the box\n";
     } else if (c == "backup") {
-        ok = s.link.UploadUnit() && WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        s.link.UploadUnit();
+        ok = finish(Sequence::Upload);
         if (ok) {
             if (auto saved = SaveUnitFile(s.model, r.args[0]); !saved) {
                 s.link.Disconnect();
@@ -233,33 +242,35 @@ int RunDeviceCommand(const DeviceRequest& r, ChannelFactory& channels, std::ostr
             out << "backed up the box into " << r.args[0] << "\n";
         }
     } else if (c == "restore") {
-        ok = s.link.StartDownload(unit) && WaitUnlinked(s, kOperationDeadlineMs);
+        s.link.StartDownload(unit);
+        ok = finish(Sequence::Download) && WaitUnlinked(s, kOperationDeadlineMs);
         if (ok) out << "restored " << r.args[0] << " into the box; it has restarted\n";
     } else if (c == "store") {
         const int n = std::stoi(r.args[0]);
         s.link.StorePreset(n - 1, r.args[1]);
-        ok = WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        ok = finish(Sequence::Store);
         if (ok) out << "stored the current settings as " << PresetKeyText(n) << "\n";
     } else if (c == "recall") {
         const int n = std::stoi(r.args[0]);
         s.link.RecallPreset(n);
-        ok = WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        ok = finish(Sequence::Recall);
         if (ok) out << "recalled " << PresetKeyText(n) << "\n";
     } else if (c == "factory-reset") {
-        ok = s.link.FactoryReset() && WaitSequence(s, readyBefore, kOperationDeadlineMs);
+        s.link.FactoryReset();
+        ok = finish(Sequence::FactoryDefault);
         if (ok) out << "the box is back in its factory state\n";
     } else if (c == "memory-mode") {
         const int mode = r.args[0] == "memorize" ? 0 : r.args[0] == "forget" ? 1 : 2;
         s.link.SetWorkingStatus(mode);
-        ok = Settle(s, kOperationDeadlineMs);
+        ok = finish(Sequence::MemoryMode);
         if (ok) out << "power-on memory mode: " << r.args[0] << "\n";
     } else if (c == "set-module-ip") {
         s.link.SetModuleIp(*ParseIp(r.args[0]));
-        ok = Settle(s, kOperationDeadlineMs);
+        ok = finish(Sequence::ModuleAddress);
         if (ok) out << "the network module's address is now " << r.args[0] << "\n";
     } else if (c == "lock") {
         s.link.SetLock(r.args[0]);
-        ok = WaitUnlinked(s, kOperationDeadlineMs);
+        ok = finish(Sequence::Lock) && WaitUnlinked(s, kOperationDeadlineMs);
         if (ok) out << "the box is locked\n";
     }
     if (!ok)

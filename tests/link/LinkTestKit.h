@@ -43,7 +43,7 @@ class RecordingOwner : public LinkOwner {
         Clock::time_point at;
     };
 
-    void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs) override {
+    void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs, FrameId /*answered*/) override {
         frames.push_back({frame, elapsedMs, Clock::now()});
         if (onFrame) onFrame(frame);
     }

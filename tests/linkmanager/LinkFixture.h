@@ -1,8 +1,8 @@
 // A link manager wired to simulated boxes through in-process channels, on fast timers.
 #pragma once
 
-#include "sim/SimBox.h"
 #include "link/LinkManager.h"
+#include "sim/SimBox.h"
 #include "support/FakeChannels.h"
 #include "support/QtApp.h"
 #include "support/RecordingLinkHost.h"
@@ -19,7 +19,8 @@ class LinkFixture : public ::testing::Test {
 
     // A fiftieth of the real intervals: a full link takes milliseconds.
     void Make(double scale = 0.02) {
-        link = std::make_unique<LinkManager>(model, host, channels, LinkTimings::Scaled(scale));
+        link = std::make_unique<LinkManager>(model, host.Views(), channels,
+                                             LinkTimings::Scaled(scale));
     }
     // Click the link button and wait for the unit read to end.
     ::testing::AssertionResult LinkUp(int ms = 5000) {

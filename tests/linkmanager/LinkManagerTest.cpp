@@ -1,7 +1,7 @@
 // Finding the box, checking it, reading it, watching the link.
 #include "LinkFixture.h"
-#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
+#include "texts/LanguageTable.h"
 
 #include <cstring>
 
@@ -70,7 +70,7 @@ TEST_F(LinkFixture, WrongModelOrVersionIsRefusedAndUnlinked) {
         RecordingLinkHost h;
         LUnitControl m;
         ch.netBox = &box;
-        LinkManager lm(m, h, ch, LinkTimings::Scaled(0.02));
+        LinkManager lm(m, h.Views(), ch, LinkTimings::Scaled(0.02));
         lm.LinkButtonClick();
         ASSERT_TRUE(WaitFor([&] { return h.unlinked > 0; })) << c.id;
         EXPECT_EQ(h.information, std::vector<std::string>{c.error}) << c.id;
@@ -102,7 +102,7 @@ TEST_F(LinkFixture, FirmwareDateDecidesTheModuleAddressQuery) {
         LUnitControl m;
         ch.hid = true;
         ch.usbBox = &box;
-        LinkManager lm(m, h, ch, LinkTimings::Scaled(0.02));
+        LinkManager lm(m, h.Views(), ch, LinkTimings::Scaled(0.02));
         lm.LinkButtonClick();
         ASSERT_TRUE(WaitFor([&] { return h.ready > 0; })) << c.id;
         EXPECT_EQ(lm.NewFirmware(), c.newFirmware) << c.id;

@@ -32,7 +32,7 @@ class TransportTest : public LinkFixture {
              {&t.serialOpenReply, &t.usbOpenReply, &t.netOpenReply, &t.presenceReply, &t.identReply,
               &t.linkedUsbReply, &t.linkedReply, &t.sequenceReply, &t.longReply})
             *reply = std::max(*reply, 300);
-        link = std::make_unique<LinkManager>(model, host, *real, t);
+        link = std::make_unique<LinkManager>(model, host.Views(), *real, t);
         link->SetLinkIp(linkIp);
     }
     ::testing::AssertionResult Ready(int ms = 10000) {

@@ -22,11 +22,14 @@ class SequenceTest : public LinkFixture {
     ::testing::AssertionResult Completes(const std::function<void()>& operation, int ms = 5000) {
         const int before = host.ready;
         operation();
-        if (WaitFor([&] { return host.ready > before && link->OperationStateValue() == OpIdle; },
-                    ms))
+        if (WaitFor(
+                [&] {
+                    return host.ready > before && link->GetOperationState() == OperationState::Idle;
+                },
+                ms))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << "sequence did not end; state " << link->OperationStateValue();
+               << "sequence did not end; state " << int(link->GetOperationState());
     }
     static std::string TempPath(const std::string& name) {
         return (fs::temp_directory_path() / ("kv90seq-" + std::to_string(::getpid()) + "-" + name))
@@ -185,7 +188,7 @@ TEST_F(LinkFixture, LockedBoxAsksForThePasswordUntilItIsRight) {
     Make();
     link->LinkButtonClick();
     ASSERT_TRUE(WaitFor([&] { return host.unlockShows == 1; }));
-    EXPECT_EQ(link->OperationStateValue(), OpLocked);
+    EXPECT_EQ(link->GetOperationState(), OperationState::Locked);
     EXPECT_EQ(host.ready, 0);
 
     link->SubmitUnlock("9999");
@@ -244,4 +247,118 @@ TEST_F(LinkFixture, ModuleAddressIsAdoptedOverUsbAndCanBeChanged) {
     EXPECT_EQ(set->at(3), 253);
     EXPECT_EQ(Bytes(set->begin() + 6, set->begin() + 10), (Bytes{10, 0, 0, 9}));
     ASSERT_TRUE(WaitFor([&] { return box.ModuleIp() == std::array<uint8_t, 4>{10, 0, 0, 9}; }));
+}
+
+namespace {
+
+// Runs `start` and waits for the link to report the end of `sequence`.
+const SequenceResult* AwaitEnd(RecordingLinkHost& host, Sequence sequence,
+                               const std::function<void()>& start) {
+    const size_t from = host.sequences.size();
+    start();
+    const SequenceResult* found = nullptr;
+    WaitFor([&] {
+        for (size_t i = from; i < host.sequences.size() && !found; ++i)
+            if (host.sequences[i].sequence == sequence) found = &host.sequences[i];
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+// The end of a sequence is reported once its effect is in the box, never before.
+TEST_F(SequenceTest, EverySequenceReportsItsEndWhenTheBoxHoldsItsEffect) {
+    LUnitControl source;
+    source.image.inputs[2].gain = 66;
+    const Bytes body = source.BuildPresetBody();
+    const std::string unitPath = TempPath("events");
+    struct Case {
+        Sequence sequence;
+        std::function<void()> start;
+        std::function<bool()> effect; // what the box holds when the end is reported
+    };
+    const Case cases[] = {
+        {Sequence::Store, [&] { link->StorePreset(2, "Evt"); },
+         [&] { return box.Eeprom().IsStored(3); }},
+        {Sequence::MemoryMode, [&] { link->SetWorkingStatus(2); },
+         [&] { return box.Eeprom().MemoryMode() == 2; }},
+        {Sequence::PresetFileApply, [&] { link->ApplyPresetFile(body); },
+         [&] { return box.Image().inputs[2].gain == 66 && !box.Image().system.muteFlags; }},
+        {Sequence::Recall, [&] { link->RecallPreset(3); },
+         [&] { return model.image.inputs[2].gain == box.Image().inputs[2].gain; }},
+        {Sequence::Upload,
+         [&] {
+             host.unitFileName = unitPath;
+             link->UploadUnit();
+         },
+         [&] { return UnitRecordName(model.PresetRecord(3)) == "Evt    "; }},
+        {Sequence::ModuleAddress, [&] { link->SetModuleIp(0x7F000009u); },
+         [&] {
+             return box.ModuleIp() == std::array<uint8_t, 4>{127, 0, 0, 9};
+         }},
+        {Sequence::FactoryDefault, [&] { link->FactoryReset(); },
+         [&] { return !box.Eeprom().IsStored(3) && model.presetSlotUsed[2] == 0; }},
+        {Sequence::Lock, [&] { link->SetLock("ab"); }, [&] { return box.LockActive(); }},
+    };
+    for (const Case& c : cases) {
+        const size_t before = host.sequences.size();
+        const SequenceResult* r = AwaitEnd(host, c.sequence, c.start);
+        ASSERT_NE(r, nullptr) << SequenceName(c.sequence);
+        EXPECT_TRUE(r->Done()) << SequenceName(c.sequence) << ": " << r->reason;
+        EXPECT_TRUE(c.effect()) << SequenceName(c.sequence);
+        // One report per sequence.
+        EXPECT_EQ(host.sequences.size(), before + 1) << SequenceName(c.sequence);
+        WaitFor([&] { return !link->ActiveSequence(); });
+    }
+    fs::remove(unitPath + ".unt");
+}
+
+TEST_F(SequenceTest, SequencesThatCannotRunOrLoseTheLinkReportFailure) {
+    // Nothing stored: the upload cannot start.
+    const SequenceResult* r = AwaitEnd(host, Sequence::Upload, [&] { link->UploadUnit(); });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->outcome, Outcome::Failed);
+    EXPECT_EQ(r->sid, "SID_INFO_NO_SAVE_EXIST");
+
+    // The box goes quiet in the middle of a download: a failure that says how far it got.
+    UnitFileContent unit;
+    unit.records.assign(17, Bytes(kPresetRecordSize, kUnusedRecordByte));
+    unit.records[3] = Bytes(kPresetRecordSize, 0);
+    unit.records[3][0] = 4;
+    unit.records[3][1] = kStoredPresetMark;
+    int downloadBlocks = 0;
+    channels.log.onTransmit = [&](const Bytes& frame) {
+        if (frame[5] == Code::Download && ++downloadBlocks == 5) channels.last->GoSilent(true);
+    };
+    r = AwaitEnd(host, Sequence::Download, [&] { link->StartDownload(unit); });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->outcome, Outcome::Failed);
+    EXPECT_NE(r->reason.find("during record 4 of 17"), std::string::npos) << r->reason;
+    channels.log.onTransmit = nullptr;
+
+    // Not linked any more.
+    r = AwaitEnd(host, Sequence::Recall, [&] { link->RecallPreset(1); });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->outcome, Outcome::Failed);
+}
+
+TEST_F(LinkFixture, CancellingTheUnlockCancelsTheUnitRead) {
+    SimConfig config;
+    config.lockPassword = "77";
+    SimBox box(config);
+    channels.netBox = &box;
+    Make();
+    link->LinkButtonClick();
+    ASSERT_TRUE(WaitFor([&] { return host.unlockShows == 1; }));
+    link->SubmitUnlock("12");
+    ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
+    link->CancelUnlock();
+    std::vector<std::pair<Sequence, Outcome>> ends;
+    for (const auto& s : host.sequences)
+        ends.emplace_back(s.sequence, s.outcome);
+    EXPECT_EQ(ends, (std::vector<std::pair<Sequence, Outcome>>{
+                        {Sequence::Unlock, Outcome::Failed},
+                        {Sequence::Unlock, Outcome::Cancelled},
+                        {Sequence::UnitRead, Outcome::Cancelled}}));
 }

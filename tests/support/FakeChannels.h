@@ -6,8 +6,8 @@
 // retries-used-up event after its reply time-out.
 #pragma once
 
-#include "sim/SimBox.h"
 #include "link/LinkChannel.h"
+#include "sim/SimBox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +25,8 @@ struct ChannelLog {
     std::vector<std::string> opened; // "usb", "net", or the serial port name, in order
     std::vector<Bytes> sent;         // every frame handed to Send
     std::vector<uint32_t> sockets;   // addresses the TCP client was activated with
+    // Sees each frame as it reaches the box, before the box answers it.
+    std::function<void(const Bytes&)> onTransmit;
 };
 
 class SimChannel : public LinkChannel {
@@ -33,16 +35,23 @@ class SimChannel : public LinkChannel {
         : box_(box), owner_(owner), log_(log) {}
     ~SimChannel() override { *alive_ = false; }
 
-    void Send(const Bytes& frame, bool append) override {
+    FrameId Send(const Bytes& frame, bool append) override {
         log_.sent.push_back(frame);
-        if (!busy_) return Transmit(frame);
-        // Replace rule: a frame sent without append overwrites the queued one of its code.
-        if (!append && replaceTarget_ >= 0 && queue_[size_t(replaceTarget_)][5] == frame[5]) {
-            queue_[size_t(replaceTarget_)] = frame;
-            return;
+        const FrameId id = ++lastId_;
+        if (!busy_) {
+            Transmit({frame, id});
+            return id;
         }
-        queue_.push_back(frame);
+        // Replace rule: a frame sent without append overwrites the queued one of its code
+        // and takes over its id.
+        if (!append && replaceTarget_ >= 0 && queue_[size_t(replaceTarget_)].frame[5] == frame[5]) {
+            --lastId_;
+            queue_[size_t(replaceTarget_)].frame = frame;
+            return queue_[size_t(replaceTarget_)].id;
+        }
+        queue_.push_back({frame, id});
         if (!append) replaceTarget_ = int(queue_.size()) - 1;
+        return id;
     }
     void SetReplyTimeout(int ms) override { replyTimeout_ = ms; }
     void SetRetryLimit(int count) override { retryLimit_ = count; }
@@ -61,22 +70,29 @@ class SimChannel : public LinkChannel {
     int RetryLimit() const { return retryLimit_; }
 
   private:
-    void Transmit(Bytes frame) {
+    struct Queued {
+        Bytes frame;
+        FrameId id;
+    };
+
+    void Transmit(Queued sent) {
         busy_ = true;
         auto alive = alive_;
-        QTimer::singleShot(0, owner_.LinkContext(), [this, alive, frame] {
+        QTimer::singleShot(0, owner_.LinkContext(), [this, alive, sent] {
             if (!*alive) return;
+            const Bytes& frame = sent.frame;
+            if (log_.onTransmit) log_.onTransmit(frame);
             std::optional<Bytes> reply;
             if (box_ && !silent_) reply = box_->HandleFrame(frame);
             if (!reply) {
                 if (!postEvent_) return;
                 QTimer::singleShot(replyTimeout_ * (retryLimit_ + 1), owner_.LinkContext(),
-                                   [this, alive, frame] {
-                                       if (*alive) owner_.OnLinkEvent(0, frame[3]);
+                                   [this, alive, destination = frame[3]] {
+                                       if (*alive) owner_.OnLinkEvent(0, destination);
                                    });
                 return;
             }
-            owner_.OnLinkFrame(*reply, 0);
+            owner_.OnLinkFrame(*reply, 0, sent.id);
             if (!*alive) return;
             if (box_->TakeResetRequest()) box_->PowerOn();
             Next();
@@ -87,17 +103,18 @@ class SimChannel : public LinkChannel {
             busy_ = false;
             return;
         }
-        Bytes frame = queue_.front();
+        Queued next = queue_.front();
         queue_.pop_front();
         replaceTarget_ = replaceTarget_ == 0 ? -1 : replaceTarget_ - (replaceTarget_ > 0);
-        Transmit(frame);
+        Transmit(next);
     }
 
     SimBox* box_;
     LinkOwner& owner_;
     ChannelLog& log_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::deque<Bytes> queue_;
+    std::deque<Queued> queue_;
+    FrameId lastId_ = 0;
     int replaceTarget_ = -1;
     bool busy_ = false;
     bool silent_ = false;

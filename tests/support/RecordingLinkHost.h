@@ -1,7 +1,8 @@
-// A link host that records what the window would show.
+// Plays every role of the link and records what the window would show, in English.
 #pragma once
 
-#include "link/LinkHost.h"
+#include "link/LinkViews.h"
+#include "texts/LanguageTable.h"
 
 #include <functional>
 #include <map>
@@ -10,8 +11,24 @@
 
 namespace kv90::test {
 
-class RecordingLinkHost : public LinkHost {
+class RecordingLinkHost : public TextSource,
+                          public ConnectionView,
+                          public ProgressView,
+                          public MessageView,
+                          public MeterView,
+                          public LinkStatusView,
+                          public ModelView,
+                          public PresetListView,
+                          public UnlockPrompt,
+                          public UnitFileChooser,
+                          public LinkListener {
   public:
+    LinkViews Views() { return LinkViews::Of(*this); }
+
+    std::string LookupText(std::string_view sid) const override {
+        return BuiltInTable(Language::English).Lookup(sid);
+    }
+
     void RefreshAll() override { ++refreshes; }
     void ResetMeters() override { ++meterResets; }
     void LevelReply(std::span<const uint8_t> payload) override {
@@ -44,13 +61,14 @@ class RecordingLinkHost : public LinkHost {
     void SetScanCounter(const std::string& text) override { scanCounters.push_back(text); }
     void SetScanButtonsEnabled(bool enabled) override { scanButtons = enabled; }
 
-    void SetCaption(const std::string& text) override { caption = text; }
+    void SetConnectedPort(const std::string& port) override { caption = WindowCaption(port); }
     void SetLinkButton(const std::string& text, bool pressed) override {
         linkButton = text;
         linkPressed = pressed;
     }
-    void SetMenuItemVisible(const std::string& item, bool visible) override {
-        menuVisible[item] = visible;
+    void SetMenuItemVisible(LinkMenuItem item, bool visible) override {
+        menuVisible[item == LinkMenuItem::UnitIpAddrChange ? "UnitIpAddrChange"
+                                                           : "FactoryDefault"] = visible;
     }
     void SetMainWindowEnabled(bool enabled) override { windowEnabled = enabled; }
     void SetWorkingStatusText(const std::string& text) override { workingStatus = text; }
@@ -72,6 +90,7 @@ class RecordingLinkHost : public LinkHost {
     void LinkReady() override { ++ready; }
     void LinkBroken() override { ++broken; }
     void Unlinked() override { ++unlinked; }
+    void SequenceEnded(const SequenceResult& result) override { sequences.push_back(result); }
 
     int refreshes = 0, meterResets = 0, levelReplies = 0, progressShows = 0, unlockShows = 0;
     int ready = 0, broken = 0, unlinked = 0;
@@ -87,6 +106,7 @@ class RecordingLinkHost : public LinkHost {
     std::map<int, std::string> presetNames;
     std::function<void()> onUnlockDialog;
     std::optional<std::string> unitFileName;
+    std::vector<SequenceResult> sequences;
 };
 
 } // namespace kv90::test

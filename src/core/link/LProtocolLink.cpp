@@ -10,7 +10,6 @@
 namespace kv90 {
 
 namespace {
-constexpr uint8_t kStatusRequestCode = 18;
 constexpr int kIdleTimeoutsBeforeEvent = 3;
 constexpr size_t kCodeOffset = 5;
 } // namespace
@@ -47,6 +46,7 @@ bool LProtocolLink::Open() {
         idleCount_ = 0;
         txBuffer_[0] = 0;
         txLength_ = 0;
+        txId_ = 0;
     }
     stopping_ = false;
     framed_ = !rawUntilFirstSend_;
@@ -153,7 +153,10 @@ void LProtocolLink::SetKeepAliveInterval(int ms) {
 
 std::vector<Bytes> LProtocolLink::QueuedFrames() const {
     std::lock_guard lock(lock_);
-    return {sendQueue_.begin(), sendQueue_.end()};
+    std::vector<Bytes> frames;
+    for (const Queued& q : sendQueue_)
+        frames.push_back(q.frame);
+    return frames;
 }
 
 uint8_t LProtocolLink::TxByte(size_t index) const {
@@ -161,36 +164,41 @@ uint8_t LProtocolLink::TxByte(size_t index) const {
     return index < txBuffer_.size() ? txBuffer_[index] : 0;
 }
 
-void LProtocolLink::Send(const Bytes& frame, bool append) {
-    if (!open_) return;
-    if (frame.empty() || frame.size() > txBuffer_.size()) return;
+FrameId LProtocolLink::Send(const Bytes& frame, bool append) {
+    if (!open_) return 0;
+    if (frame.empty() || frame.size() > txBuffer_.size()) return 0;
     framed_ = true;
     if (keepAlive_) keepAlive_->start(); // restarts: the keep-alive runs only when idle
     const uint8_t code = frame.size() > kCodeOffset ? frame[kCodeOffset] : 0;
 
     std::lock_guard lock(lock_);
+    FrameId id = ++lastId_;
     if (!busy_) {
         busy_ = true;
         sendTime_ = std::chrono::steady_clock::now();
-        WriteLocked(frame);
+        WriteLocked(frame, id);
     } else if (append) {
-        sendQueue_.push_back(frame);
+        sendQueue_.push_back({frame, id});
     } else if (replaceTarget_ && code == lastCode_ &&
-               sendQueue_[*replaceTarget_].size() > kCodeOffset &&
-               sendQueue_[*replaceTarget_][kCodeOffset] == code) {
+               sendQueue_[*replaceTarget_].frame.size() > kCodeOffset &&
+               sendQueue_[*replaceTarget_].frame[kCodeOffset] == code) {
         // The target's own code is checked too: after an appended frame of another code,
         // lastCode alone would let this frame overwrite a queued frame of a different kind.
-        sendQueue_[*replaceTarget_] = frame;
+        --lastId_;
+        id = sendQueue_[*replaceTarget_].id;
+        sendQueue_[*replaceTarget_].frame = frame;
     } else {
-        sendQueue_.push_back(frame);
+        sendQueue_.push_back({frame, id});
         replaceTarget_ = sendQueue_.size() - 1;
     }
     lastCode_ = code;
+    return id;
 }
 
-void LProtocolLink::WriteLocked(const Bytes& frame) {
+void LProtocolLink::WriteLocked(const Bytes& frame, FrameId id) {
     std::copy(frame.begin(), frame.end(), txBuffer_.begin());
     txLength_ = frame.size();
+    txId_ = id;
     WakeTransmit();
 }
 
@@ -201,7 +209,7 @@ void LProtocolLink::SendNextQueued() {
         return;
     }
     sendTime_ = std::chrono::steady_clock::now();
-    WriteLocked(sendQueue_.front());
+    WriteLocked(sendQueue_.front().frame, sendQueue_.front().id);
     sendQueue_.pop_front();
     if (replaceTarget_) {
         if (*replaceTarget_ == 0)
@@ -237,6 +245,7 @@ void LProtocolLink::HandleTimeout(bool countIdle) {
         } else if (!countIdle || idleCount_ > kIdleTimeoutsBeforeEvent) {
             retryCount_ = 0;
             txBuffer_[0] = 0;
+            txId_ = 0;
             post = true;
             detail = txBuffer_.size() > 3 ? txBuffer_[3] : 0;
         } else {
@@ -264,8 +273,10 @@ bool LProtocolLink::ProcessBytes(std::span<const uint8_t> bytes) {
 
 bool LProtocolLink::DeliverFrame(const Bytes& frame) {
     uint32_t elapsed;
+    FrameId answered;
     {
         std::lock_guard lock(lock_);
+        answered = txId_;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - sendTime_)
                             .count();
@@ -283,13 +294,13 @@ bool LProtocolLink::DeliverFrame(const Bytes& frame) {
     LinkOwner* owner = &owner_;
     QMetaObject::invokeMethod(
         owner_.LinkContext(),
-        [d, owner, frame, elapsed] {
+        [d, owner, frame, elapsed, answered] {
             {
                 std::lock_guard lock(d->mutex);
                 if (d->state == Delivery::State::Cancelled) return;
                 d->state = Delivery::State::Running;
             }
-            owner->OnLinkFrame(frame, elapsed);
+            owner->OnLinkFrame(frame, elapsed, answered);
             {
                 std::lock_guard lock(d->mutex);
                 if (d->state == Delivery::State::Running) d->state = Delivery::State::Done;
@@ -318,7 +329,7 @@ void LProtocolLink::KeepAliveTick() {
     }
     if (paused_) return;
     replyTimeoutMs_ = keepAliveReplyTimeoutMs_;
-    Send(EncodeFrame(CM_MCS_CMD(keepAliveAddress_, kStatusRequestCode), FrameMode::Framed), false);
+    Send(EncodeFrame(CM_MCS_CMD(keepAliveAddress_, Cmd::Status), FrameMode::Framed), false);
 }
 
 void LProtocolLink::PostLinkEvent(int code, int detail) {

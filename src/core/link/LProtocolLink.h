@@ -8,8 +8,8 @@
 // is handed to the owner, since the owner sends from its frame handler.
 #pragma once
 
-#include "protocol/LFrameAssembler.h"
 #include "link/LinkOwner.h"
+#include "protocol/LFrameAssembler.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,8 +46,10 @@ class LProtocolLink {
 
     // The only way to transmit. append: always queue behind the awaited reply; otherwise
     // replace a queued frame of the same command code, so a slider drag ends with its last
-    // value instead of a backlog. Frames longer than the transmit buffer are refused.
-    void Send(const Bytes& frame, bool append);
+    // value instead of a backlog. Frames longer than the transmit buffer are refused (0).
+    // Returns the id of the slot that carries the frame: a frame that replaces a queued one
+    // takes over that slot's id. Ids grow in queue order and come back with the reply.
+    FrameId Send(const Bytes& frame, bool append);
 
     void SetReplyTimeout(int ms) { replyTimeoutMs_ = ms; }
     int ReplyTimeout() const { return replyTimeoutMs_; }
@@ -115,7 +117,13 @@ class LProtocolLink {
   private:
     struct Delivery;
 
-    void WriteLocked(const Bytes& frame); // copies into the transmit buffer, wakes the worker
+    struct Queued {
+        Bytes frame;
+        FrameId id;
+    };
+
+    // Copies into the transmit buffer and wakes the worker.
+    void WriteLocked(const Bytes& frame, FrameId id);
     void SendNextQueued();
     bool DeliverFrame(const Bytes& frame);
     void KeepAliveTick();
@@ -130,8 +138,10 @@ class LProtocolLink {
     mutable std::mutex lock_;
     Bytes txBuffer_; // byte 0 == 0: nothing pending
     size_t txLength_ = 0;
+    FrameId txId_ = 0; // the frame in the transmit buffer; 0: none
+    FrameId lastId_ = 0;
     bool busy_ = false;
-    std::deque<Bytes> sendQueue_;
+    std::deque<Queued> sendQueue_;
     std::optional<size_t> replaceTarget_;
     uint8_t lastCode_ = 0;
     int retryCount_ = 0;

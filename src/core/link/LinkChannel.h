@@ -4,8 +4,8 @@
 // plug in a channel of their own. Frames and events reach the manager on its own thread.
 #pragma once
 
-#include "protocol/LCmd.h"
 #include "link/LinkOwner.h"
+#include "protocol/LCmd.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,8 @@ class LinkChannel {
   public:
     virtual ~LinkChannel() = default;
     // append = false lets the frame replace a queued frame of the same command code.
-    virtual void Send(const Bytes& frame, bool append) = 0;
+    // Returns the frame's id (see LProtocolLink::Send); its reply comes back with it.
+    virtual FrameId Send(const Bytes& frame, bool append) = 0;
     virtual void SetReplyTimeout(int ms) = 0;
     virtual void SetRetryLimit(int count) = 0;
     virtual void SetPaused(bool paused) = 0;

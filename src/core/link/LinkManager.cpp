@@ -1,6 +1,5 @@
 #include "link/LinkManager.h"
 
-#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 
 #include <algorithm>
@@ -16,9 +15,9 @@ constexpr uint32_t kFirstNewFirmwareDate = 20150725;
 
 } // namespace
 
-LinkManager::LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& channels,
+LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFactory& channels,
                          LinkTimings timings)
-    : model_(model), host_(host), channels_(channels), t_(timings) {
+    : model_(model), views_(views), channels_(channels), t_(timings) {
     model_.SetHost(this);
     auto oneShot = [](QTimer& timer, auto handler) {
         timer.setSingleShot(true);
@@ -36,7 +35,7 @@ LinkManager::LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& ch
     oneShot(tmLinkBroken_, [this] {
         if (HasTransport()) DropLink();
     });
-    oneShot(tmProcessShow_, [this] { host_.ShowProgress(true); });
+    oneShot(tmProcessShow_, [this] { Progress().ShowProgress(true); });
     oneShot(tmUpload_, [this] { SaveUpload(); });
     oneShot(tmLockPrompt_, [this] { LockPrompt(); });
     oneShot(tmComScan_, [this] { ComScan(); });
@@ -44,9 +43,9 @@ LinkManager::LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& ch
     oneShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
     oneShot(tmConnect_, [this] { ScanStep(); });
     oneShot(tmScanLinkBroken_, [this] {
-        host_.SetScanButtonsEnabled(true);
-        host_.SetScanText(Text("SID_LINK_BROKEN"));
-        host_.SetScanCounter("");
+        Scan().SetScanButtonsEnabled(true);
+        Scan().SetScanText(Text("SID_LINK_BROKEN"));
+        Scan().SetScanCounter("");
     });
     oneShot(tmWatchDog_, [this] { StartSingleShot(tmConnect_, t_.scanStep); });
     oneShot(tmRunComConnect_, [this] { OpenSerialLink(); });
@@ -55,7 +54,7 @@ LinkManager::LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& ch
     oneShot(tmCheck_, [this] { UnlockTick(); });
     oneShot(tmCmd_, [this] {
         Send(Cmd::PresetTable, false);
-        host_.CloseUnlockDialog();
+        Unlock().CloseUnlockDialog();
     });
 
     // The level requests go out in replace mode, so a slow box never piles them up.
@@ -71,6 +70,76 @@ LinkManager::~LinkManager() {
     for (auto* channel : {&serialLink_, &usbLink_, &netLink_})
         CloseChannel(*channel);
     model_.SetHost(nullptr);
+}
+
+namespace {
+template <class Role> Role& Played(Role* player) {
+    static Role nobody;
+    return player ? *player : nobody;
+}
+} // namespace
+
+const TextSource& LinkManager::Texts() const {
+    static const TextSource keys;
+    return views_.texts ? *views_.texts : keys;
+}
+ConnectionView& LinkManager::Scan() const {
+    return Played(views_.connection);
+}
+ProgressView& LinkManager::Progress() const {
+    return Played(views_.progress);
+}
+MessageView& LinkManager::Messages() const {
+    return Played(views_.messages);
+}
+MeterView& LinkManager::Meters() const {
+    return Played(views_.meters);
+}
+LinkStatusView& LinkManager::Status() const {
+    return Played(views_.status);
+}
+ModelView& LinkManager::Model() const {
+    return Played(views_.model);
+}
+PresetListView& LinkManager::Presets() const {
+    return Played(views_.presets);
+}
+UnlockPrompt& LinkManager::Unlock() const {
+    return Played(views_.unlock);
+}
+UnitFileChooser& LinkManager::Files() const {
+    return Played(views_.files);
+}
+LinkListener& LinkManager::Listener() const {
+    return Played(views_.listener);
+}
+
+// --- sequences ------------------------------------------------------------------------------
+
+void LinkManager::BeginSequence(Sequence sequence) {
+    // A sequence still open (its link went away unnoticed) ends before the next begins.
+    if (active_) EndSequence(Outcome::Failed, "another operation began before it ended");
+    active_ = sequence;
+    fence_ = 0;
+}
+
+void LinkManager::EndSequence(Outcome outcome, std::string reason, std::string sid) {
+    if (!active_) return;
+    SequenceResult result{*active_, outcome, std::move(reason), std::move(sid)};
+    active_.reset();
+    fence_ = 0;
+    Listener().SequenceEnded(result);
+}
+
+void LinkManager::EndUnlock(Outcome outcome, std::string reason) {
+    if (!unlockActive_) return;
+    if (outcome != Outcome::Failed || reason != "wrong password") unlockActive_ = false;
+    Listener().SequenceEnded({Sequence::Unlock, outcome, std::move(reason), {}});
+}
+
+void LinkManager::EndWhenAnswered() {
+    if (!HasTransport()) return EndSequence(Outcome::Done);
+    fence_ = newestSent_;
 }
 
 void LinkManager::StartSingleShot(QTimer& timer, int ms) {
@@ -116,7 +185,9 @@ void LinkManager::SetPaused(bool paused) {
 }
 
 void LinkManager::SendCommand(const LCmd& message, bool append) {
-    if (LinkChannel* c = OpenChannel()) c->Send(EncodeFrame(message, FrameMode::Framed), append);
+    if (LinkChannel* c = OpenChannel())
+        newestSent_ =
+            std::max(newestSent_, c->Send(EncodeFrame(message, FrameMode::Framed), append));
 }
 
 void LinkManager::Send(uint8_t code, bool append) {
@@ -134,8 +205,8 @@ void LinkManager::StartConnectTimer() {
 }
 
 void LinkManager::LinkButtonClick() {
-    host_.SetLinkButtonEnabled(false);
-    host_.SetLinkButton(Text(linked_ ? "SID_LINK" : "SID_UNLINK"), false);
+    Status().SetLinkButtonEnabled(false);
+    Status().SetLinkButton(Text(linked_ ? "SID_LINK" : "SID_UNLINK"), false);
     if (linked_) {
         StartSingleShot(tmDisconnect_, t_.disconnect);
         return;
@@ -143,7 +214,7 @@ void LinkManager::LinkButtonClick() {
     deviceAddress_ = Address::Box;
     maxUnitAddress_ = 1;
     RestartScan();
-    host_.ShowScanDialog();
+    Scan().ShowScanDialog();
 }
 
 void LinkManager::OpenSerialLink() {
@@ -194,7 +265,7 @@ void LinkManager::OpenNetLink() {
 }
 
 void LinkManager::HidDeviceArrived() {
-    if (host_.ScanDialogVisible()) host_.CloseScanDialog();
+    if (Scan().ScanDialogVisible()) Scan().CloseScanDialog();
     StartConnectTimer();
 }
 
@@ -205,6 +276,7 @@ void LinkManager::HidDeviceRemoved() {
 // --- ending a link ----------------------------------------------------------------------------
 
 void LinkManager::Disconnect() {
+    EndSequence(Outcome::Failed, "the link was closed before the box confirmed the end");
     CloseOpenChannel();
     connecting_ = false;
     if (!deviceFound_) return;
@@ -213,26 +285,28 @@ void LinkManager::Disconnect() {
 
 void LinkManager::ShowUnlinkedWindow() {
     connected_ = false;
-    host_.SetMenuItemVisible("UnitIpAddrChange", false);
-    host_.SetMenuItemVisible("FactoryDefault", false);
-    host_.SetConnectCaption(Text("SID_CONNECT"));
-    host_.SetLinkButton(Text("SID_UNLINK"), false);
-    host_.SetCaption(kWindowTitle);
-    host_.SetLinkButtonEnabled(true);
+    Status().SetMenuItemVisible(LinkMenuItem::UnitIpAddrChange, false);
+    Status().SetMenuItemVisible(LinkMenuItem::FactoryDefault, false);
+    Status().SetConnectCaption(Text("SID_CONNECT"));
+    Status().SetLinkButton(Text("SID_UNLINK"), false);
+    Status().SetConnectedPort("");
+    Status().SetLinkButtonEnabled(true);
     linked_ = false;
-    host_.SetMainWindowEnabled(true);
+    Status().SetMainWindowEnabled(true);
     tmInLevelDet_.stop();
-    host_.ResetMeters();
+    Meters().ResetMeters();
     moduleIpAdopted_ = false;
-    host_.Unlinked();
+    Listener().Unlinked();
 }
 
 void LinkManager::DropLink() {
+    EndUnlock(Outcome::Failed, "the link to the box was lost");
+    EndSequence(Outcome::Failed, LostReason(), "SID_LINK_BROKEN");
     Disconnect();
-    host_.SetScanProgress(-1, 0);
+    Scan().SetScanProgress(-1, 0);
     ReportLinkBroken();
-    host_.ShowScanDialog();
-    host_.LinkBroken();
+    Scan().ShowScanDialog();
+    Listener().LinkBroken();
 }
 
 void LinkManager::CheckLink() {
@@ -251,7 +325,7 @@ void LinkManager::OnLinkEvent(int code, int /*detail*/) {
 }
 
 void LinkManager::ComScan() {
-    if (!host_.ScanDialogVisible()) return;
+    if (!Scan().ScanDialogVisible()) return;
     for (auto* channel : {&serialLink_, &usbLink_, &netLink_})
         if (*channel) {
             CloseChannel(*channel);
@@ -268,7 +342,7 @@ void LinkManager::Poll() {
 
 void LinkManager::RestartScan() {
     extraCount_ = 0;
-    host_.SetScanButtonsEnabled(false);
+    Scan().SetScanButtonsEnabled(false);
     StartScan();
 }
 
@@ -283,9 +357,9 @@ void LinkManager::StartScan() {
     auto counter = [n](int i) { return std::to_string(i) + "/" + std::to_string(n); };
     if (hid || linkIp_ != 0) {
         scanIndex_ = 1;
-        host_.SetScanCounter(counter(1));
-        host_.SetScanText(Text(hid ? "SID_SCAN_USB" : "SID_SCAN_NET"));
-        host_.SetScanProgress(n, 1);
+        Scan().SetScanCounter(counter(1));
+        Scan().SetScanText(Text(hid ? "SID_SCAN_USB" : "SID_SCAN_NET"));
+        Scan().SetScanProgress(n, 1);
         StartSingleShot(tmWatchDog_, t_.watchdogUsbNet);
         if (hid) {
             StartSingleShot(tmRunUsbConnect_, t_.runConnect);
@@ -295,40 +369,40 @@ void LinkManager::StartScan() {
         }
     } else if (!ports_.empty()) {
         scanIndex_ = 1;
-        host_.SetScanCounter(counter(1));
-        host_.SetScanProgress(n, 1);
-        host_.SetScanText(Text("SID_SCAN") + ports_[0] + " ......");
+        Scan().SetScanCounter(counter(1));
+        Scan().SetScanProgress(n, 1);
+        Scan().SetScanText(Text("SID_SCAN") + ports_[0] + " ......");
         comPortName_ = ports_[0];
         StartSingleShot(tmWatchDog_, t_.watchdogSerial);
         StartSingleShot(tmRunComConnect_, t_.runConnect);
     } else {
-        host_.SetScanProgress(n, n);
-        host_.SetScanText(Text("SID_NO_DEVICE"));
-        host_.SetScanCounter("");
+        Scan().SetScanProgress(n, n);
+        Scan().SetScanText(Text("SID_NO_DEVICE"));
+        Scan().SetScanCounter("");
         StartSingleShot(tmConnect_, t_.scanStep);
     }
 }
 
 void LinkManager::ScanStep() {
     if (deviceFound_) {
-        host_.CloseScanDialog();
+        Scan().CloseScanDialog();
         return;
     }
     Disconnect();
     const int n = int(ports_.size()) + extraCount_;
     if (scanIndex_ >= n) {
-        host_.SetScanButtonsEnabled(true);
-        host_.SetScanProgress(n, n);
-        host_.SetScanText(Text("SID_NO_DEVICE"));
-        host_.SetScanCounter("");
-        host_.LinkBroken();
+        Scan().SetScanButtonsEnabled(true);
+        Scan().SetScanProgress(n, n);
+        Scan().SetScanText(Text("SID_NO_DEVICE"));
+        Scan().SetScanCounter("");
+        Listener().LinkBroken();
         return;
     }
     ++scanIndex_;
-    host_.SetScanProgress(n, scanIndex_);
-    host_.SetScanCounter(std::to_string(scanIndex_) + "/" + std::to_string(n));
+    Scan().SetScanProgress(n, scanIndex_);
+    Scan().SetScanCounter(std::to_string(scanIndex_) + "/" + std::to_string(n));
     const std::string& port = ports_[size_t(scanIndex_ - extraCount_ - 1)];
-    host_.SetScanText(Text("SID_SCAN") + port + " ......");
+    Scan().SetScanText(Text("SID_SCAN") + port + " ......");
     comPortName_ = port;
     StartSingleShot(tmWatchDog_, t_.watchdogSerial);
     StartSingleShot(tmRunComConnect_, t_.runConnect);
@@ -345,7 +419,7 @@ void LinkManager::ReportResult(bool found) {
 void LinkManager::ReportLinkBroken() {
     deviceFound_ = false;
     StartSingleShot(tmScanLinkBroken_, t_.scanLinkBroken);
-    host_.CloseProgress();
+    Progress().CloseProgress();
 }
 
 void LinkManager::RescanClick() {
@@ -354,17 +428,17 @@ void LinkManager::RescanClick() {
 }
 
 void LinkManager::DemoClick() {
-    host_.SetLinkButtonEnabled(true);
-    host_.CloseScanDialog();
+    Status().SetLinkButtonEnabled(true);
+    Scan().CloseScanDialog();
 }
 
 // --- receive dispatch -------------------------------------------------------------------------
 
-void LinkManager::OnLinkFrame(const Bytes& frame, uint32_t /*elapsedMs*/) {
-    HandleReply(frame);
+void LinkManager::OnLinkFrame(const Bytes& frame, uint32_t /*elapsedMs*/, FrameId answered) {
+    HandleReply(frame, answered);
 }
 
-void LinkManager::HandleReply(const Bytes& frame) {
+void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
     const LCmd reply(frame, FrameMode::Framed);
     const uint8_t address = reply.GetAddress();
     if (address != Address::Box) {
@@ -418,14 +492,17 @@ void LinkManager::HandleReply(const Bytes& frame) {
         OnLevels(p);
         break;
     case Reply::CompLeds:
-        if (!p.empty()) host_.CompLedReply(p[0]);
+        if (!p.empty()) Meters().CompLedReply(p[0]);
         break;
     case Reply::InputFlags:
-        if (!p.empty()) host_.InputFlagsReply(p[0]);
+        if (!p.empty()) Meters().InputFlagsReply(p[0]);
         break;
     default:
         break;
     }
+    // Replies come in the order of the frames: an answer at or past the fence means the
+    // box has answered everything the sequence sent.
+    if (fence_ != 0 && answered >= fence_) EndSequence(Outcome::Done);
 }
 
 void LinkManager::OnPresence(uint8_t address) {
@@ -457,22 +534,24 @@ void LinkManager::OnIdentification(Payload p) {
     if (error) {
         SendCommand(CM_MCS_CMD(Address::Broadcast, Cmd::Release), true);
         SetPaused(true);
-        host_.CloseScanDialog();
+        Scan().CloseScanDialog();
         connected_ = false;
-        host_.ShowInformation(error, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
-        host_.LinkBroken();
+        Messages().ShowInformation(error,
+                                   [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
+        Listener().LinkBroken();
         return;
     }
-    host_.SetLinkButton(Text("SID_LINK"), true);
-    host_.SetConnectCaption(Text("SID_DISCONNECT"));
+    Status().SetLinkButton(Text("SID_LINK"), true);
+    Status().SetConnectCaption(Text("SID_DISCONNECT"));
     std::string port = comPortName_;
     if (usbLink_)
         port = "USB";
     else if (netLink_)
         port = "IP : " + IpText(linkIp_);
-    host_.SetCaption(std::string(kWindowTitle) + "    Connected Port => " + port);
+    Status().SetConnectedPort(port);
     SetReplyTimeout(usbLink_ ? t_.linkedUsbReply : t_.linkedReply);
     linked_ = true;
+    BeginSequence(Sequence::UnitRead);
     Send(Cmd::LockStatus, true);
     // Characters 15 to 22 hold the firmware date; anything else counts as an older firmware.
     uint32_t date = 0;
@@ -489,7 +568,7 @@ void LinkManager::OnIdentification(Payload p) {
 
 void LinkManager::OnLockStatus(Payload p) {
     if (p.size() > 5 && p[5] != 0) {
-        operationState_ = OpLocked;
+        operationState_ = OperationState::Locked;
         StartSingleShot(tmLockPrompt_, netLink_ ? t_.lockPromptNet : t_.lockPrompt);
         return;
     }
@@ -500,9 +579,9 @@ void LinkManager::OnPresetTable(Payload p) {
     Send(Cmd::CurrentPreset, true);
     model_.SetPresetSlotFlags(p);
     model_.ResetPresetNames();
-    host_.SetProgressText(Text("SID_UPLOAD_PARAMETER"));
-    host_.SetProgressPosition(0);
-    host_.SetProgressMax(32);
+    Progress().SetProgressText(Text("SID_UPLOAD_PARAMETER"));
+    Progress().SetProgressPosition(0);
+    Progress().SetProgressMax(32);
     StartSingleShot(tmProcessShow_, t_.processShow);
 }
 
@@ -535,61 +614,66 @@ void LinkManager::OnParamBlock(uint8_t address, Payload p) {
     model_.ParseUploadedImage(p);
     const int b = p[0];
     if (b > 30) {
-        host_.SetProgressPosition(32);
+        Progress().SetProgressPosition(32);
         model_.ClearBypassFlags();
-        host_.RefreshAll();
+        Model().RefreshAll();
         tmInLevelDet_.start();
-        host_.SetLinkButtonEnabled(true);
-        host_.SetLinkButton(Text("SID_LINK"), true);
+        Status().SetLinkButtonEnabled(true);
+        Status().SetLinkButton(Text("SID_LINK"), true);
         StartSingleShot(tmPolling_, t_.polling);
         tmProcessShow_.stop(); // a read quicker than the show delay leaves no window behind
-        host_.CloseProgress();
-        host_.LinkReady();
+        Progress().CloseProgress();
+        // The parameter read ends the unit read, and the recall or factory default before it.
+        if (active_ == Sequence::UnitRead || active_ == Sequence::Recall ||
+            active_ == Sequence::FactoryDefault)
+            EndSequence(Outcome::Done);
+        Listener().LinkReady();
         return;
     }
     SendCommand(CM_MCS_CMD(address, Cmd::ReadParamBlock, b + 1), true);
-    host_.SetProgressPosition(b);
+    Progress().SetProgressPosition(b);
 }
 
 void LinkManager::OnAcknowledge() {
     linkMissLimit_ = kLinkMissLimit;
-    const int state = operationState_;
-    operationState_ = OpIdle;
+    const OperationState state = operationState_;
+    operationState_ = OperationState::Idle;
     switch (state) {
-    case OpRecall:
+    case OperationState::Recall:
         SetReplyTimeout(t_.sequenceReply);
         Send(Cmd::ReadParamBlock, 0, true);
         break;
-    case OpStore:
+    case OperationState::Store:
         SetReplyTimeout(t_.longReply);
         linkMissLimit_ = kLinkMissLimitLong;
         Send(Cmd::StorePreset, currentPreset_, true);
-        host_.SetProgressPosition(1);
-        operationState_ = OpStoreFinish;
+        Progress().SetProgressPosition(1);
+        operationState_ = OperationState::StoreFinish;
         break;
-    case OpStoreFinish:
+    case OperationState::StoreFinish:
         StartSingleShot(tmPolling_, t_.polling);
-        host_.SetProgressPosition(2);
-        host_.CloseProgress();
+        Progress().SetProgressPosition(2);
+        Progress().CloseProgress();
         tmInLevelDet_.start();
-        host_.LinkReady();
+        if (active_ == Sequence::Store) EndSequence(Outcome::Done);
+        Listener().LinkReady();
         break;
-    case OpFactoryReset:
+    case OperationState::FactoryReset:
         SetReplyTimeout(t_.sequenceReply);
         linkMissLimit_ = kLinkMissLimitLong;
         Send(Cmd::PresetTable, true);
         break;
-    case OpUploadPreset:
+    case OperationState::UploadPreset:
         SetReplyTimeout(t_.sequenceReply);
         Send(Cmd::ReadPresetBlock, 0, true);
         break;
-    case OpDownloadStart:
+    case OperationState::DownloadStart:
         SendCommand(
             CM_MCS_WRITE_EEPROM(deviceAddress_, 0, int(kSystemBlockSize), downloadSystemBlock_),
             true);
-        operationState_ = OpDownloadRecords;
+        operationState_ = OperationState::DownloadRecords;
         break;
-    case OpDownloadRecords:
+    case OperationState::DownloadRecords:
         SendNextRecord();
         break;
     default:
@@ -598,11 +682,11 @@ void LinkManager::OnAcknowledge() {
 }
 
 void LinkManager::OnLevels(Payload p) {
-    host_.LevelReply(p);
+    Meters().LevelReply(p);
     // The network module and the factory-default lock, as far as the link uses them.
     if (p.size() > 42) {
         const bool module = p[42] != 0 && usbLink_;
-        host_.SetMenuItemVisible("UnitIpAddrChange", module);
+        Status().SetMenuItemVisible(LinkMenuItem::UnitIpAddrChange, module);
         if (usbLink_ && !moduleIpAdopted_) {
             moduleIpAdopted_ = true;
             if (p[42] != 0) {
@@ -611,12 +695,12 @@ void LinkManager::OnLevels(Payload p) {
             }
         }
     }
-    if (p.size() > 43) host_.SetMenuItemVisible("FactoryDefault", p[43] == 0);
+    if (p.size() > 43) Status().SetMenuItemVisible(LinkMenuItem::FactoryDefault, p[43] == 0);
     if (processMarker_ == kProcessMarkerClose) {
         StartSingleShot(tmPolling_, t_.polling);
         processMarker_ = 0;
-        host_.CloseProgress();
-        host_.LinkReady();
+        Progress().CloseProgress();
+        Listener().LinkReady();
     }
 }
 

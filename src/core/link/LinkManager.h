@@ -4,33 +4,37 @@
 // mode, the module address and the operation lock.
 //
 // Everything runs on the thread that owns the manager (the window thread); transports
-// deliver frames and events there. Windows are reached only through LinkHost.
+// deliver frames and events there. Windows are reached only through the roles of LinkViews;
+// every sequence reports its end to the listener.
 #pragma once
 
 #include "link/LinkChannel.h"
-#include "link/LinkHost.h"
+#include "link/LinkSequence.h"
 #include "link/LinkTimings.h"
+#include "link/LinkViews.h"
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kv90 {
 
-enum OperationState : int {
-    OpIdle = 0,
-    OpRecall = 1,
-    OpStore = 2,
-    OpFactoryReset = 3,
-    OpUploadPreset = 4,
-    OpDownloadRecords = 5,
-    OpLocked = 8,
-    OpStoreFinish = 9,
-    OpDownloadStart = 10,
+// What the next acknowledge of the box continues.
+enum class OperationState : int {
+    Idle = 0,
+    Recall = 1,
+    Store = 2,
+    FactoryReset = 3,
+    UploadPreset = 4,
+    DownloadRecords = 5,
+    Locked = 8,
+    StoreFinish = 9,
+    DownloadStart = 10,
 };
 
 inline constexpr uint32_t kDefaultLinkIp = 0xC0A80201; // 192.168.2.1
@@ -38,9 +42,9 @@ inline constexpr int kProcessMarkerClose = 12;
 
 class LinkManager : public LinkOwner, public ModelHost {
   public:
-    // The model, host and channels must outlive the manager: it closes its transport on the
-    // way out.
-    LinkManager(LUnitControl& model, LinkHost& host, ChannelFactory& channels,
+    // The model, the views and the channels must outlive the manager: it closes its
+    // transport on the way out.
+    LinkManager(LUnitControl& model, const LinkViews& views, ChannelFactory& channels,
                 LinkTimings timings = {});
     ~LinkManager() override;
     LinkManager(const LinkManager&) = delete;
@@ -52,7 +56,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool IsLinked() const { return linked_; }
     bool IsConnecting() const { return connecting_; }
     uint8_t DeviceAddress() const override { return deviceAddress_; }
-    int OperationStateValue() const { return operationState_; }
+    OperationState GetOperationState() const { return operationState_; }
+    // The sequence under way, if any.
+    std::optional<Sequence> ActiveSequence() const { return active_; }
     int CurrentPreset() const { return currentPreset_; }
     bool NewFirmware() const { return newFirmware_; }
     uint32_t LinkIp() const { return linkIp_; }
@@ -111,13 +117,13 @@ class LinkManager : public LinkOwner, public ModelHost {
     void CancelUnlock();
 
     // --- LinkOwner ---
-    void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs) override;
+    void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs, FrameId answered) override;
     void OnLinkEvent(int code, int detail) override;
 
     // --- ModelHost ---
-    bool IsRefreshing() const override { return host_.IsRefreshing(); }
+    bool IsRefreshing() const override { return Model().IsRefreshing(); }
     void PresetListNameChanged(int number, const std::string& name) override {
-        host_.PresetListNameChanged(number, name);
+        Presets().PresetListNameChanged(number, name);
     }
 
     const LinkTimings& Timings() const { return t_; }
@@ -133,13 +139,37 @@ class LinkManager : public LinkOwner, public ModelHost {
     void SetPaused(bool paused);
     void Send(uint8_t code, bool append);
     void Send(uint8_t code, int b0, bool append);
-    std::string Text(const char* sid) { return host_.LookupText(sid); }
+    std::string Text(std::string_view sid) const { return Texts().LookupText(sid); }
+
+    // The roles; one nobody plays does nothing.
+    const TextSource& Texts() const;
+    ConnectionView& Scan() const;
+    ProgressView& Progress() const;
+    MessageView& Messages() const;
+    MeterView& Meters() const;
+    LinkStatusView& Status() const;
+    ModelView& Model() const;
+    PresetListView& Presets() const;
+    UnlockPrompt& Unlock() const;
+    UnitFileChooser& Files() const;
+    LinkListener& Listener() const;
+
+    // Sequences: one at a time (the unlock runs inside the unit read).
+    void BeginSequence(Sequence sequence);
+    void EndSequence(Outcome outcome, std::string reason = {}, std::string sid = {});
+    void EndUnlock(Outcome outcome, std::string reason);
     void DropLink(); // link lost: unlink, report, show the dialog
     void ShowUnlinkedWindow();
     void StartSingleShot(QTimer& timer, int ms);
 
     // Replies.
-    void HandleReply(const Bytes& frame);
+    void HandleReply(const Bytes& frame, FrameId answered);
+    // The sequence ends once the box has answered every frame sent so far.
+    void EndWhenAnswered();
+    // A sequence that cannot start reports so at once.
+    bool FailAtOnce(Sequence sequence, std::string reason, std::string sid = {});
+    // Why the sequence under way failed when the link went, and how far it had come.
+    std::string LostReason() const;
     void OnPresence(uint8_t address);
     void OnIdentification(Payload p);
     void OnLockStatus(Payload p);
@@ -171,7 +201,7 @@ class LinkManager : public LinkOwner, public ModelHost {
     void UnlockTick();
 
     LUnitControl& model_;
-    LinkHost& host_;
+    LinkViews views_;
     ChannelFactory& channels_;
     LinkTimings t_;
 
@@ -184,7 +214,11 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool connecting_ = false;
     bool connected_ = false;
     bool linked_ = false;
-    int operationState_ = OpIdle;
+    OperationState operationState_ = OperationState::Idle;
+    std::optional<Sequence> active_;
+    bool unlockActive_ = false;
+    FrameId newestSent_ = 0; // the newest slot any send used
+    FrameId fence_ = 0;      // its answer ends the sequence under way
     int linkMissCount_ = 0;
     int linkMissLimit_ = 5;
     bool newFirmware_ = false;
@@ -205,6 +239,7 @@ class LinkManager : public LinkOwner, public ModelHost {
     int uploadPresetIndex_ = 0;
     int uploadProgress_ = 0;
     int downloadRecordIndex_ = 0;
+    int downloadBlock_ = 0; // the block last sent
     std::array<uint8_t, kSystemBlockSize> downloadSystemBlock_{};
     std::vector<std::array<uint8_t, kPresetRecordSize>> downloadRecords_;
     std::array<uint8_t, kUploadBlockSize> blockBuffer_{};

@@ -15,6 +15,10 @@ class QObject;
 
 namespace kv90 {
 
+// Which sent frame a reply answers: the transport numbers the frames it sends (from 1);
+// 0 means none.
+using FrameId = uint64_t;
+
 // Link event codes a transport posts.
 namespace LinkEvent {
 inline constexpr int RetriesUsed = 0;  // detail: destination address of the unanswered frame
@@ -31,8 +35,9 @@ class LinkOwner {
     LinkOwner(const LinkOwner&) = delete;
     LinkOwner& operator=(const LinkOwner&) = delete;
 
-    // One assembled frame and the milliseconds since the frame in flight was written.
-    virtual void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs) = 0;
+    // One assembled frame, the milliseconds since the frame in flight was written, and
+    // that frame's id (0 when none was in flight).
+    virtual void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs, FrameId answered) = 0;
     virtual void OnLinkEvent(int code, int detail) = 0;
     virtual void OnMonitorLine(const std::string& line) { (void)line; }
 

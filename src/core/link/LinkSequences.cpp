@@ -1,10 +1,10 @@
 // The link manager's sequences: presets in the box, whole-unit upload and download, memory
 // mode, preset-file apply, the network address and the operation lock.
 #include "link/LinkManager.h"
-#include "link/LinkTexts.h"
 #include "link/NetworkAddress.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace kv90 {
@@ -23,6 +23,51 @@ std::string PaddedName(const std::string& name) {
 
 } // namespace
 
+std::string_view SequenceName(Sequence sequence) {
+    switch (sequence) {
+    case Sequence::UnitRead:
+        return "unit read";
+    case Sequence::Store:
+        return "store";
+    case Sequence::Recall:
+        return "recall";
+    case Sequence::FactoryDefault:
+        return "factory default";
+    case Sequence::MemoryMode:
+        return "memory mode";
+    case Sequence::Upload:
+        return "upload";
+    case Sequence::Download:
+        return "download";
+    case Sequence::PresetFileApply:
+        return "preset file";
+    case Sequence::ModuleAddress:
+        return "module address";
+    case Sequence::Lock:
+        return "lock";
+    case Sequence::Unlock:
+        return "unlock";
+    }
+    return "sequence";
+}
+
+bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string sid) {
+    BeginSequence(sequence);
+    EndSequence(Outcome::Failed, std::move(reason), std::move(sid));
+    return false;
+}
+
+std::string LinkManager::LostReason() const {
+    std::string reason = "the link to the box was lost";
+    if (active_ == Sequence::Download && downloadRecordIndex_ >= 1)
+        reason += " during record " + std::to_string(downloadRecordIndex_) + " of " +
+                  std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
+                  "; the box holds a partial download";
+    else if (active_ == Sequence::Upload)
+        reason += " while reading preset " + std::to_string(uploadPresetIndex_);
+    return reason;
+}
+
 // --- whole-unit upload ------------------------------------------------------------------------
 
 bool LinkManager::PresetStored(int number) const {
@@ -32,8 +77,8 @@ bool LinkManager::PresetStored(int number) const {
 
 bool LinkManager::UploadUnit() {
     if (!connected_) {
-        host_.ShowInformation("SID_INFO_CON_FIRST", nullptr);
-        return false;
+        Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+        return FailAtOnce(Sequence::Upload, "not linked to a box", "SID_INFO_CON_FIRST");
     }
     uploadPresetIndex_ = 255;
     uploadProgress_ = 0;
@@ -44,16 +89,18 @@ bool LinkManager::UploadUnit() {
             if (uploadPresetIndex_ == 255) uploadPresetIndex_ = i + 1;
         }
     if (count == 0) {
-        host_.ShowInformation("SID_INFO_NO_SAVE_EXIST", nullptr);
-        return false;
+        Messages().ShowInformation("SID_INFO_NO_SAVE_EXIST", nullptr);
+        return FailAtOnce(Sequence::Upload, "the box holds no stored preset",
+                          "SID_INFO_NO_SAVE_EXIST");
     }
+    BeginSequence(Sequence::Upload);
     tmInLevelDet_.stop();
-    host_.ResetMeters();
+    Meters().ResetMeters();
     SendCommand(CM_MCS_READ_EEPROM(deviceAddress_, 0, int(kSystemBlockSize)), true);
-    host_.SetProgressPosition(0);
-    host_.SetProgressMax(count);
-    host_.SetProgressText(Text("SID_UPLOAD_PRESET"));
-    host_.ShowProgress(true);
+    Progress().SetProgressPosition(0);
+    Progress().SetProgressMax(count);
+    Progress().SetProgressText(Text("SID_UPLOAD_PRESET"));
+    Progress().ShowProgress(true);
     return true;
 }
 
@@ -63,7 +110,7 @@ void LinkManager::OnEeprom(Payload p) {
 }
 
 void LinkManager::SelectUploadPreset(int number, uint8_t address) {
-    operationState_ = OpUploadPreset;
+    operationState_ = OperationState::UploadPreset;
     SendCommand(CM_MCS_CMD(address, Cmd::SelectPreset, number), true);
 }
 
@@ -80,35 +127,39 @@ void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
     } while (uploadPresetIndex_ < 18 && !PresetStored(uploadPresetIndex_));
     if (uploadPresetIndex_ > kLastRecord) {
         StartSingleShot(tmPolling_, t_.polling);
-        host_.CloseProgress();
+        Progress().CloseProgress();
         StartSingleShot(tmUpload_, t_.upload);
         return;
     }
     SelectUploadPreset(uploadPresetIndex_, address);
     ++uploadProgress_;
-    host_.SetProgressPosition(uploadProgress_);
+    Progress().SetProgressPosition(uploadProgress_);
 }
 
 void LinkManager::SaveUpload() {
     tmInLevelDet_.start();
-    const auto chosen = host_.AskUnitFileName();
+    // The box has given every stored preset; where they go is the window's file step.
+    EndSequence(Outcome::Done);
+    const auto chosen = Files().AskUnitFileName();
     if (chosen) {
         const std::string path = PresetFileName(*chosen, ".unt");
         if (auto saved = SaveUnitFile(model_, path))
-            host_.UnitFileSaved(path);
+            Files().UnitFileSaved(path);
         else
-            host_.ReportFileError(path, saved.error());
+            Messages().ReportFileError(path, saved.error());
     }
-    host_.LinkReady();
+    Listener().LinkReady();
 }
 
 // --- whole-unit download ----------------------------------------------------------------------
 
 bool LinkManager::StartDownload(const UnitFileContent& unit) {
     if (!connected_) {
-        host_.ShowInformation("SID_INFO_CON_FIRST", nullptr);
-        return false;
+        Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+        return FailAtOnce(Sequence::Download, "not linked to a box", "SID_INFO_CON_FIRST");
     }
+    BeginSequence(Sequence::Download);
+    downloadBlock_ = 0;
     downloadSystemBlock_ = unit.systemBlock;
     // Records the file lacks are taken as unused.
     downloadRecords_.assign(size_t(kLastRecord), {});
@@ -121,22 +172,23 @@ bool LinkManager::StartDownload(const UnitFileContent& unit) {
     }
     downloadRecordIndex_ = 1;
     tmInLevelDet_.stop();
-    host_.ResetMeters();
+    Meters().ResetMeters();
     SetReplyTimeout(t_.longReply);
     linkMissLimit_ = kLinkMissLimitLong;
-    operationState_ = OpDownloadStart;
+    operationState_ = OperationState::DownloadStart;
     Send(Cmd::FactoryDefault, true);
-    host_.SetMainWindowEnabled(false);
-    host_.SetProgressText(Text("SID_DOWNLOAD_PRESET"));
-    host_.SetProgressPosition(0);
-    host_.SetProgressMax(16);
-    host_.ShowProgress(false);
+    Status().SetMainWindowEnabled(false);
+    Progress().SetProgressText(Text("SID_DOWNLOAD_PRESET"));
+    Progress().SetProgressPosition(0);
+    Progress().SetProgressMax(16);
+    Progress().ShowProgress(false);
     return true;
 }
 
 void LinkManager::SendDownloadBlock(int record, int block, size_t from, int count) {
     const auto& r = downloadRecords_[size_t(downloadRecordIndex_ - 1)];
     std::copy_n(r.begin() + long(from), count, blockBuffer_.begin());
+    downloadBlock_ = block;
     SendCommand(CM_MCS_DOWNLOAD(deviceAddress_, record, block, count, blockBuffer_), true);
 }
 
@@ -149,7 +201,7 @@ void LinkManager::SendNextRecord() {
             return;
         }
         ++downloadRecordIndex_;
-        host_.SetProgressPosition(downloadRecordIndex_);
+        Progress().SetProgressPosition(downloadRecordIndex_);
     }
     FinishDownload();
 }
@@ -159,7 +211,7 @@ void LinkManager::OnDownloadBlock(Payload p) {
     const int b = p[0];
     if (b >= 31) {
         ++downloadRecordIndex_;
-        host_.SetProgressPosition(downloadRecordIndex_);
+        Progress().SetProgressPosition(downloadRecordIndex_);
         if (downloadRecordIndex_ > kLastRecord)
             FinishDownload();
         else
@@ -173,9 +225,11 @@ void LinkManager::OnDownloadBlock(Payload p) {
 }
 
 void LinkManager::FinishDownload() {
-    host_.CloseProgress();
-    host_.SetProgressText("");
-    host_.SetMainWindowEnabled(true);
+    // Every record's last block is acknowledged: the box holds the whole file.
+    EndSequence(Outcome::Done);
+    Progress().CloseProgress();
+    Progress().SetProgressText("");
+    Status().SetMainWindowEnabled(true);
     SendCommand(CM_MCS_MCU_RESET(deviceAddress_), true);
     StartSingleShot(tmDisconnect_, t_.disconnect);
 }
@@ -184,46 +238,56 @@ void LinkManager::FinishDownload() {
 
 void LinkManager::StorePreset(int index, const std::string& name) {
     const std::string padded = PaddedName(name);
-    operationState_ = OpStore;
+    operationState_ = OperationState::Store;
+    if (!connected_)
+        FailAtOnce(Sequence::Store, "not linked to a box");
+    else if (index < 0 || index >= 16)
+        FailAtOnce(Sequence::Store, "no user preset " + std::to_string(index + 1));
     if (connected_ && index >= 0 && index < 16) {
+        BeginSequence(Sequence::Store);
         tmInLevelDet_.stop();
-        host_.ResetMeters();
+        Meters().ResetMeters();
         currentPreset_ = index + 1;
         model_.presetSlotUsed[size_t(index)] = 1;
         model_.SetPresetName(std::span(reinterpret_cast<const uint8_t*>(padded.data()), 7));
-        host_.SetCurrentPresetLabel(PresetKeyText(index + 1), padded);
+        Status().SetCurrentPresetLabel(PresetKeyText(index + 1), padded);
         SetReplyTimeout(t_.longReply);
         SendCommand(CM_MCS_PRESETNAME(deviceAddress_, model_.image.Bytes().subspan<1, 14>()), true);
-        host_.SetProgressText(Text("SID_STORE_PRESET"));
-        host_.SetProgressPosition(0);
-        host_.SetProgressMax(2);
-        host_.ShowProgress(true);
+        Progress().SetProgressText(Text("SID_STORE_PRESET"));
+        Progress().SetProgressPosition(0);
+        Progress().SetProgressMax(2);
+        Progress().ShowProgress(true);
     }
-    if (index >= 0 && index < 16) host_.PresetListNameChanged(index + 1, padded);
+    if (index >= 0 && index < 16) Presets().PresetListNameChanged(index + 1, padded);
 }
 
 void LinkManager::RecallPreset(int number) {
-    operationState_ = OpRecall;
-    if (!connected_) return;
+    operationState_ = OperationState::Recall;
+    if (!connected_) {
+        FailAtOnce(Sequence::Recall, "not linked to a box");
+        return;
+    }
+    BeginSequence(Sequence::Recall);
     tmInLevelDet_.stop();
-    host_.ResetMeters();
+    Meters().ResetMeters();
     SetReplyTimeout(t_.longReply);
     currentPreset_ = number;
     Send(Cmd::RecallPreset, number, true);
-    host_.SetProgressText(Text("SID_LOAD_PRESET"));
-    host_.SetProgressPosition(0);
-    host_.SetProgressMax(32);
-    host_.ShowProgress(true);
+    Progress().SetProgressText(Text("SID_LOAD_PRESET"));
+    Progress().SetProgressPosition(0);
+    Progress().SetProgressMax(32);
+    Progress().ShowProgress(true);
 }
 
 bool LinkManager::FactoryReset() {
     if (!connected_) {
-        host_.ShowInformation("SID_INFO_CON_FIRST", nullptr);
-        return false;
+        Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+        return FailAtOnce(Sequence::FactoryDefault, "not linked to a box", "SID_INFO_CON_FIRST");
     }
-    operationState_ = OpFactoryReset;
+    BeginSequence(Sequence::FactoryDefault);
+    operationState_ = OperationState::FactoryReset;
     tmInLevelDet_.stop();
-    host_.ResetMeters();
+    Meters().ResetMeters();
     linkMissLimit_ = kLinkMissLimitLong;
     SetReplyTimeout(t_.longReply);
     Send(Cmd::FactoryDefault, true);
@@ -233,20 +297,25 @@ bool LinkManager::FactoryReset() {
 void LinkManager::SetWorkingStatus(int mode) {
     static const char* const kModes[] = {"SID_MEMORIZE", "SID_FORGET", "SID_U01"};
     if (mode < 0 || mode > 2) return;
-    host_.SetWorkingStatusText(Text("SID_WORK_STATUS") + " : " + Text(kModes[mode]));
+    BeginSequence(Sequence::MemoryMode);
+    Status().SetWorkingStatusText(Text("SID_WORK_STATUS") + " : " + Text(kModes[mode]));
     model_.image.system.workingStatus = mode;
     Send(Cmd::MemoryMode, mode, true);
     SetReplyTimeout(t_.longReply);
     linkMissLimit_ = kLinkMissLimitLong;
+    EndWhenAnswered();
 }
 
 bool LinkManager::ApplyPresetFile(std::span<const uint8_t> body) {
-    if (body.size() < kPresetBodySize) return false;
+    if (body.size() < kPresetBodySize)
+        return FailAtOnce(Sequence::PresetFileApply, "the preset body is too short");
+    BeginSequence(Sequence::PresetFileApply);
     model_.SetMute(MuteCode::All, true);
     model_.ApplyPresetBody(body);
-    host_.RefreshAll();
+    Model().RefreshAll();
     processMarker_ = kProcessMarkerClose;
-    if (connected_) host_.ShowProgress(true);
+    if (connected_) Progress().ShowProgress(true);
+    EndWhenAnswered();
     return true;
 }
 
@@ -263,21 +332,30 @@ void LinkManager::ApplyLinkIp() {
 }
 
 void LinkManager::SetModuleIp(uint32_t ip) {
-    if (ip == linkIp_) return;
+    BeginSequence(Sequence::ModuleAddress);
+    if (ip == linkIp_) {
+        EndSequence(Outcome::Cancelled, "the address is the link address already");
+        return;
+    }
     linkIp_ = ip;
     const auto o = OctetsOf(ip);
     SendCommand(CM_MCS_CMD(Address::NetworkModule, Cmd::SetModuleIp, o[0], o[1], o[2], o[3]), true);
+    EndWhenAnswered();
 }
 
 // --- operation lock ---------------------------------------------------------------------------
 
 void LinkManager::SetLock(const std::string& password) {
+    BeginSequence(Sequence::Lock);
     SendCommand(CM_MCS_SET_LOCK(deviceAddress_, password), true);
+    EndWhenAnswered();
     StartSingleShot(tmLockClose_, t_.lockClose);
 }
 
 void LinkManager::LockPrompt() {
-    if (operationState_ == OpLocked) host_.ShowUnlockDialog();
+    if (operationState_ != OperationState::Locked) return;
+    unlockActive_ = true;
+    Unlock().ShowUnlockDialog();
 }
 
 void LinkManager::SubmitUnlock(const std::string& password) {
@@ -291,17 +369,20 @@ void LinkManager::UnlockTick() {
     ++checkCount_;
     switch (unlockResult_) {
     case 0:
-        host_.ShowMessage("Password Error!!");
-        host_.ResetUnlockField();
+        Messages().ShowMessage("Password Error!!");
+        Unlock().ResetUnlockField();
+        EndUnlock(Outcome::Failed, "wrong password");
         break;
     case 1:
+        EndUnlock(Outcome::Done, {});
         StartSingleShot(tmCmd_, t_.unlockTick);
         break;
     case 255:
         if (checkCount_ <= kUnlockTicks) {
             StartSingleShot(tmCheck_, t_.unlockTick);
         } else {
-            host_.ShowMessage("Check Time Out!");
+            Messages().ShowMessage("Check Time Out!");
+            EndUnlock(Outcome::Failed, "the box did not answer the password");
             CancelUnlock();
         }
         break;
@@ -311,9 +392,11 @@ void LinkManager::UnlockTick() {
 }
 
 void LinkManager::CancelUnlock() {
+    EndUnlock(Outcome::Cancelled, "cancelled");
+    EndSequence(Outcome::Cancelled, "the box is locked");
     tmCheck_.stop();
     StartSingleShot(tmDisconnect_, t_.disconnect);
-    host_.CloseUnlockDialog();
+    Unlock().CloseUnlockDialog();
 }
 
 } // namespace kv90

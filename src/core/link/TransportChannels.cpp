@@ -12,7 +12,7 @@ namespace {
 class ProtocolChannel : public LinkChannel {
   public:
     explicit ProtocolChannel(std::unique_ptr<LProtocolLink> link) : link_(std::move(link)) {}
-    void Send(const Bytes& frame, bool append) override { link_->Send(frame, append); }
+    FrameId Send(const Bytes& frame, bool append) override { return link_->Send(frame, append); }
     void SetReplyTimeout(int ms) override { link_->SetReplyTimeout(ms); }
     void SetRetryLimit(int count) override { link_->SetRetryLimit(count); }
     void SetPaused(bool paused) override { link_->SetPaused(paused); }

@@ -3,6 +3,7 @@
 #include "model/Templates.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -42,6 +43,12 @@ uint32_t Flattened(uint32_t gainFreq) {
 }
 
 } // namespace
+
+std::string PresetKeyText(int number) {
+    char key[8];
+    std::snprintf(key, sizeof key, number == 0 ? "F01" : "U%02d", number);
+    return key;
+}
 
 LUnitControl::LUnitControl(ModelHost* host) : image(kDefaultImage), host_(host) {}
 

@@ -5,8 +5,8 @@
 // the editor, a console in the CLI and a recorder in the tests.
 #pragma once
 
-#include "protocol/LCmd.h"
 #include "model/UnitImage.h"
+#include "protocol/LCmd.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +26,9 @@ class ModelHost {
     // The recall and store dialogs' list entry for preset `number` (1..16).
     virtual void PresetListNameChanged(int /*number*/, const std::string& /*name*/) {}
 };
+
+// The key of a preset number as the box's lists show it: 0 is "F01", 1..16 are "U01".."U16".
+std::string PresetKeyText(int number);
 
 struct BandValue {
     uint32_t gainFreq = 0; // gain low half, freq high half

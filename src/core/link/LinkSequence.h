@@ -1,0 +1,39 @@
+// The sequences the link runs, and how each ended.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv90 {
+
+enum class Sequence {
+    UnitRead,        // identification done: lock status, presets, names, parameters
+    Store,           // current settings as a user preset
+    Recall,          // a preset into the box's working parameters, then read back
+    FactoryDefault,  // the box to its factory state, then read back
+    MemoryMode,      // what the box keeps over a power cycle
+    Upload,          // every stored preset into a unit file
+    Download,        // a unit file into the box, which then restarts
+    PresetFileApply, // a preset file's parameters into the model and the box
+    ModuleAddress,   // a new IP address for the box's network module
+    Lock,            // the operation lock set; the link ends
+    Unlock,          // the password of a locked box
+};
+
+enum class Outcome { Done, Failed, Cancelled };
+
+struct SequenceResult {
+    Sequence sequence{};
+    Outcome outcome = Outcome::Done;
+    // Why it failed or was cancelled, in plain English for logs and the command line;
+    // empty when done.
+    std::string reason;
+    // The language key of the message the window shows for it, if any.
+    std::string sid;
+
+    bool Done() const { return outcome == Outcome::Done; }
+};
+
+std::string_view SequenceName(Sequence sequence);
+
+} // namespace kv90
