@@ -20,7 +20,8 @@ bool IsWellFormedFrame(std::span<const uint8_t> frame) {
 }
 
 Bytes EncodeReplyFrame(uint8_t source, uint8_t code, std::span<const uint8_t> payload) {
-    return EncodeFrameBytes(source, Address::Editor, code, payload.first(std::min(payload.size(), kMaxPayload)));
+    return EncodeFrameBytes(source, Address::Editor, code,
+                            payload.first(std::min(payload.size(), kMaxPayload)));
 }
 
 std::vector<Bytes> SimFrameAssembler::Feed(std::span<const uint8_t> bytes) {

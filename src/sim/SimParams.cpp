@@ -107,7 +107,8 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         if (p[0] <= 4) model_.SetMusicSource(p[0]);
         break;
     case Code::Comp:
-        if (IsOutput(ch)) model_.SetComp(ch, Word(p, 1), Word(p, 3), Word(p, 5), Word(p, 7));
+        if (IsOutput(ch))
+            model_.SetComp(ChannelIndex(ch), Word(p, 1), Word(p, 3), Word(p, 5), Word(p, 7));
         break;
     case Code::LowPass:
     case Code::HighPass:
@@ -115,23 +116,23 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         break;
     case Code::Peq:
         if (p[1] < SlotCount(ch))
-            model_.SetBand(ch, p[1], Word(p, 2) | (uint32_t(Word(p, 4)) << 16),
+            model_.SetBand(ChannelIndex(ch), p[1], Word(p, 2) | (uint32_t(Word(p, 4)) << 16),
                            uint16_t(p[6] | (p[7] << 8)), false, false);
         break;
     case Code::Gain:
-        if (IsInput(ch)) model_.SetGain(ch, Word(p, 1));
+        if (IsInput(ch)) model_.SetGain(ChannelIndex(ch), Word(p, 1));
         break;
     case Code::Mute:
-        model_.SetMute(p[0], p[1] != 0);
+        model_.SetMute(MuteTarget(p[0]), p[1] != 0);
         break;
     case Code::Polarity:
-        if (ch <= 8) model_.SetPolarity(ch, p[1] != 0 ? 1 : 0);
+        if (ch <= 8) model_.SetPolarity(ChannelIndex(ch), p[1] != 0 ? 1 : 0);
         break;
     case Code::Limit:
-        if (ch <= 2 || ch == 7) model_.SetLimit(ch, p[1]);
+        if (ch <= 2 || ch == 7) model_.SetLimit(ChannelIndex(ch), p[1]);
         break;
     case Code::Delay:
-        model_.SetDelay(p[0], Word(p, 1));
+        model_.SetDelay(DelayLine(p[0]), Word(p, 1));
         break;
     case Code::WorkMode:
         if (p[0] <= 3) testSignal_ = p[0];
@@ -152,10 +153,10 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         if (p[0] <= 10) model_.SetKeyShift(p[0]);
         break;
     case Code::Bal:
-        if (IsOutput(ch) && p[1] < 4) model_.SetMix(ch, p[1], p[2]);
+        if (IsOutput(ch) && p[1] < 4) model_.SetMix(ChannelIndex(ch), p[1], p[2]);
         break;
     case Code::AutoMute:
-        if (IsInput(ch)) model_.SetGate(ch, p[1]);
+        if (IsInput(ch)) model_.SetGate(ChannelIndex(ch), p[1]);
         break;
     case Code::RvbPreDelay:
         model_.SetReverbPreDelay(p[0]);
@@ -164,10 +165,10 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         model_.SetReverbTime(p[0]);
         break;
     case Code::VolPercent:
-        if (p[0] == 0 || p[0] == 7) model_.SetVolume(p[0], p[1]);
+        if (p[0] == 0 || p[0] == 7) model_.SetVolume(ChannelIndex(p[0]), p[1]);
         break;
     case Code::Fbt:
-        if (ch <= 1) model_.SetFbt(ch, p[1]);
+        if (ch <= 1) model_.SetFbt(ChannelIndex(ch), p[1]);
         break;
     case Code::RvbStereo:
         model_.SetReverbSpace(p[0]);
@@ -185,7 +186,7 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         if (p[0] <= 2) model_.SetBbeMode(p[0]);
         break;
     case Code::MicExciter:
-        if (ch <= 1) model_.SetMicExciter(ch, p[1]);
+        if (ch <= 1) model_.SetMicExciter(ChannelIndex(ch), p[1]);
         break;
     case Code::BbeXover:
         ApplyExciterBand(p);
@@ -208,13 +209,13 @@ void SimParams::ApplyCut(uint8_t code, std::span<const uint8_t> p) {
     const uint8_t slope = p[3];
     if (code == Code::HighPass) {
         if (!(IsInput(ch) || ch == 5)) return; // only these channels have a low cut
-        const BandValue old = model_.GetLowCut(ch);
-        model_.SetLowCut(ch, (old.gainFreq & 0xFFFF) | (uint32_t(freq) << 16),
+        const BandValue old = model_.GetLowCut(ChannelIndex(ch));
+        model_.SetLowCut(ChannelIndex(ch), (old.gainFreq & 0xFFFF) | (uint32_t(freq) << 16),
                          uint16_t((old.qType & 0xFF) | (slope << 8)), false);
     } else {
         if (ch != 5) return; // Out3 alone has a high cut
-        const BandValue old = model_.GetHighCut(ch);
-        model_.SetHighCut(ch, (old.gainFreq & 0xFFFF) | (uint32_t(freq) << 16),
+        const BandValue old = model_.GetHighCut(ChannelIndex(ch));
+        model_.SetHighCut(ChannelIndex(ch), (old.gainFreq & 0xFFFF) | (uint32_t(freq) << 16),
                           uint16_t((old.qType & 0xFF) | (slope << 8)));
     }
 }
@@ -250,7 +251,8 @@ void SimParams::ApplyExciterBand(std::span<const uint8_t> p) {
     const int gain = int8_t(p[1]); // the image keeps the signed byte widened to a word
     const unsigned freq = Word(p, 2);
     const int band = p[4]; // payload: channel, gain, freq (2 bytes), band
-    if (ch <= 1 && (band == 2 || band == 3)) model_.StoreExciterBand(ch, band - 2, gain, freq);
+    if (ch <= 1 && (band == 2 || band == 3))
+        model_.StoreExciterBand(ChannelIndex(ch), band - 2, gain, freq);
     if (ch == 2 && (band == 4 || band == 1)) model_.StoreBbeBand(band == 4 ? 0 : 1, gain, freq);
 }
 

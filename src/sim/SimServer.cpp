@@ -125,7 +125,8 @@ std::optional<timespec> SimServer::PollTimeout() const {
     if (!next) return std::nullopt;
     // To the nanosecond: paced replies at 115200 baud are a few milliseconds each, and
     // rounding every wait up to whole milliseconds would add a fifth to a serial transfer.
-    const auto wait = std::max(SimEndpoint::Clock::duration::zero(), *next - SimEndpoint::Clock::now());
+    const auto wait =
+        std::max(SimEndpoint::Clock::duration::zero(), *next - SimEndpoint::Clock::now());
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
     return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
 }

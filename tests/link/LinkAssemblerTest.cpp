@@ -1,8 +1,8 @@
 // The receive side: the frame assembler on its own (table of byte streams), and the same
 // rules end to end through each transport, where one read may carry several frames, a frame
 // may be split over reads, and bytes arrive before the first send.
-#include "LinkRig.h"
 #include "protocol/LFrameAssembler.h"
+#include "support/LinkRig.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // event 5); a worker waiting for the owner to take a frame gives up when the link closes,
 // whether Close comes from the frame handler itself or from an owner that is not turning its
 // event loop; a port or device that goes away ends the worker with link event 1.
-#include "LinkRig.h"
 #include "link/LCommProc.h"
+#include "support/LinkRig.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -79,7 +79,12 @@ TEST(LinkClose, WhileADeliveryWaitsForTheOwner) {
     rig.Link().Send(kPresence, false);
     ASSERT_TRUE(WaitFor([&] { return !rig.Written().empty(); }, 2000));
     rig.Inject(ReplyFrame(16));
-    QThread::msleep(150); // the owner is busy: the worker is left waiting with the frame
+    // The owner is busy (its event loop does not turn): the worker is left waiting with the
+    // frame.
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!rig.Link().DeliveryWaiting() && Clock::now() < deadline)
+        QThread::msleep(1);
+    ASSERT_TRUE(rig.Link().DeliveryWaiting());
 
     const auto t0 = Clock::now();
     rig.Link().Close();
@@ -117,7 +122,7 @@ TEST(LinkUnplug, HidDeviceGonePostsEvent1) {
 }
 
 TEST(LinkOpen, SerialRefusesBadSettingsAndMissingPorts) {
-    EnsureApp();
+    EnsureCoreApplication();
     RecordingOwner owner;
     PtyPeer pty;
     struct {

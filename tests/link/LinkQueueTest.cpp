@@ -1,7 +1,7 @@
 // The send queue: while a reply is awaited, a frame sent without append overwrites the
 // queued frame of the same command code (so a slider drag ends with its last value), frames
 // sent with append are never dropped, and the queue drains one frame per reply, in order.
-#include "LinkRig.h"
+#include "support/LinkRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Each transport against the simulator: the unit read's requests queued at once come back
 // as replies in the same order, one request on the wire at a time; the elapsed time handed
 // with a frame is measured from its request; monitor lines show both directions.
-#include "LinkRig.h"
+#include "support/LinkRig.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reply time-out until the retries are used up, then the link event follows (after four
 // more idle time-outs on USB and TCP, at once on serial). Arrivals are stamped by the peer's
 // own thread; every check allows generous lateness and no earliness.
-#include "LinkRig.h"
+#include "support/LinkRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Finding the box, checking it, reading it, watching the link.
-#include "LinkFixture.h"
 #include "link/NetworkAddress.h"
+#include "support/LinkFixture.h"
 #include "texts/LanguageTable.h"
 
 #include <cstring>
@@ -143,7 +143,7 @@ TEST_F(LinkFixture, NoCandidateAtAllSaysSo) {
     // Demo: the editor works on, and sends nothing.
     link->DemoClick();
     EXPECT_FALSE(host.scanVisible);
-    model.SetGain(2, 10);
+    model.SetGain(ChannelIndex::InC, 10);
     EXPECT_TRUE(channels.log.sent.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(LinkFixture, TcpLinkIsNotWatchedButItsEventsDropIt) {
     channels.netBox = &box;
     ASSERT_TRUE(LinkUp());
     channels.last->GoSilent(false);
-    Spin(300); // many link-watch ticks
+    PumpFor(300); // many link-watch ticks
     EXPECT_TRUE(link->IsConnected());
     link->OnLinkEvent(0, 1);
     EXPECT_FALSE(link->IsConnected());

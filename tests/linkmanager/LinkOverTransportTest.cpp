@@ -1,10 +1,10 @@
 // The link manager over the real transports: TCP to the simulator on 127.0.0.1, a
 // pseudo-terminal, and the USB path through a fake HID device.
-#include "FakeHidDevice.h"
-#include "LinkFixture.h"
-#include "LinkTestKit.h"
 #include "link/TransportChannels.h"
 #include "model/PresetFiles.h"
+#include "support/FakeHidDevice.h"
+#include "support/LinkFixture.h"
+#include "support/LinkTestKit.h"
 
 #include <cstring>
 #include <filesystem>
@@ -85,7 +85,7 @@ TEST_F(TransportTest, SerialLinkOverAPseudoTerminal) {
     EXPECT_NE(host.caption.find("Connected Port => "), std::string::npos);
     EXPECT_EQ(model.presetSlotUsed[0], 1);
     // An edit travels and is read back by a recall-style block read.
-    model.SetGain(2, 33);
+    model.SetGain(ChannelIndex::InC, 33);
     ASSERT_TRUE(WaitFor([&] { return host.levelReplies > 3; }));
     link->RecallPreset(1);
     ASSERT_TRUE(WaitFor([&] { return host.ready > 1; }));

@@ -1,6 +1,6 @@
 // Presets in the box, whole-unit upload and download, memory mode, module address, lock.
-#include "LinkFixture.h"
 #include "model/PresetFiles.h"
+#include "support/LinkFixture.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The level reply follows the box's settings: gains, mutes, compressors, key shift, inputs.
 #include "sim/SimBox.h"
-#include "WireClient.h"
+#include "support/WireClient.h"
 
 #include <bit>
 #include <cmath>

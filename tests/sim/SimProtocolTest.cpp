@@ -1,7 +1,7 @@
 // The box as a client meets it: the unit read, edits, presets, upload, download, lock,
 // module address and addressing, all through frames built and parsed by the test itself.
 #include "sim/SimBox.h"
-#include "WireClient.h"
+#include "support/WireClient.h"
 
 #include <array>
 #include <cstring>

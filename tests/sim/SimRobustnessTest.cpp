@@ -4,7 +4,7 @@
 #include "sim/SimEndpoint.h"
 #include "sim/SimFaults.h"
 #include "sim/SimFrameAssembler.h"
-#include "WireClient.h"
+#include "support/WireClient.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -3,7 +3,7 @@
 #include "sim/SimServer.h"
 
 #include "sim/SimBox.h"
-#include "WireClient.h"
+#include "support/WireClient.h"
 
 #include <arpa/inet.h>
 #include <csignal>

@@ -8,9 +8,8 @@
 
 #include "link/LinkChannel.h"
 #include "sim/SimBox.h"
+#include "support/QtApp.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -160,23 +159,5 @@ class FakeChannels : public ChannelFactory {
         return channel;
     }
 };
-
-// Runs the event loop until `done` holds or `ms` pass; returns whether it held.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-inline void Spin(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace kv90::test

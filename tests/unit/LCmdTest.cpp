@@ -86,37 +86,42 @@ TEST(LCmdEncode, DocumentedFramesAreExact) {
 }
 
 TEST(LCmdEncode, FixedCodesAndAddresses) {
-    const std::pair<LCmd, uint8_t> cases[] = {
-        {CM_MCS_MCU_RESET(1), 4},
-        {CM_MCS_READ_EEPROM(1, 0, 19), 25},
-        {CM_MCS_DOWNLOAD(1, 1, 0, 0, {}), 37},
-        {CM_MCS_IN_SEL(1, 3), 43},
-        {CM_MCS_PASS_SUBMIT(1, "x"), 45},
-        {CM_MCS_SET_LOCK(1, "x"), 47},
-        {CM_MCS_LOW_PASS(1, 5, 71, 10), 49},
-        {CM_MCS_HIGH_PASS(1, 5, 0, 10), 50},
-        {CM_MCS_MUTE(1, 13, 1), 53},
-        {CM_MCS_LIMIT(1, 7, 100), 55},
-        {CM_MCS_WORK_MODE(1, 3, 20), 57},
-        {CM_MCS_RVB(1, 20), 60},
-        {CM_MCS_AGC(1, 0), 61},
-        {CM_MCS_KEYSHIFT(1, 5), 62},
-        {CM_MCS_BAL(1, 3, 0, 90), 63},
-        {CM_MCS_ECHO2(1, 1, 1, 1), 68},
-        {CM_MCS_RVB_PREDLY(1, 25), 96},
-        {CM_MCS_RVB_TIME(1, 121), 97},
-        {CM_MCS_VOL_PERCENT(1, 0, 0), 98},
-        {CM_MCS_FBT(1, 0, 2), 99},
-        {CM_MCS_RVB_STEREO(1, 0), 101},
-        {CM_MCS_RVB_EXCITER(1, 36), 102},
-        {CM_MCS_RVB_REFLECT(1, 15), 103},
-        {CM_MCS_PRE_GAIN(1, 1, 100), 104},
-        {CM_MCS_BBE(1, 2), 105},
-        {CM_MCS_MIC_EXCITER(1, 0, 1), 107},
+    struct Case {
+        const char* what;
+        LCmd message;
+        uint8_t code;
     };
-    for (const auto& [msg, code] : cases) {
-        EXPECT_EQ(msg.GetCode(), code);
-        EXPECT_EQ(msg.GetAddress(), 1);
+    const Case cases[] = {
+        {"CM_MCS_MCU_RESET", CM_MCS_MCU_RESET(1), 4},
+        {"CM_MCS_READ_EEPROM", CM_MCS_READ_EEPROM(1, 0, 19), 25},
+        {"CM_MCS_DOWNLOAD", CM_MCS_DOWNLOAD(1, 1, 0, 0, {}), 37},
+        {"CM_MCS_IN_SEL", CM_MCS_IN_SEL(1, 3), 43},
+        {"CM_MCS_PASS_SUBMIT", CM_MCS_PASS_SUBMIT(1, "x"), 45},
+        {"CM_MCS_SET_LOCK", CM_MCS_SET_LOCK(1, "x"), 47},
+        {"CM_MCS_LOW_PASS", CM_MCS_LOW_PASS(1, 5, 71, 10), 49},
+        {"CM_MCS_HIGH_PASS", CM_MCS_HIGH_PASS(1, 5, 0, 10), 50},
+        {"CM_MCS_MUTE", CM_MCS_MUTE(1, 13, 1), 53},
+        {"CM_MCS_LIMIT", CM_MCS_LIMIT(1, 7, 100), 55},
+        {"CM_MCS_WORK_MODE", CM_MCS_WORK_MODE(1, 3, 20), 57},
+        {"CM_MCS_RVB", CM_MCS_RVB(1, 20), 60},
+        {"CM_MCS_AGC", CM_MCS_AGC(1, 0), 61},
+        {"CM_MCS_KEYSHIFT", CM_MCS_KEYSHIFT(1, 5), 62},
+        {"CM_MCS_BAL", CM_MCS_BAL(1, 3, 0, 90), 63},
+        {"CM_MCS_ECHO2", CM_MCS_ECHO2(1, 1, 1, 1), 68},
+        {"CM_MCS_RVB_PREDLY", CM_MCS_RVB_PREDLY(1, 25), 96},
+        {"CM_MCS_RVB_TIME", CM_MCS_RVB_TIME(1, 121), 97},
+        {"CM_MCS_VOL_PERCENT", CM_MCS_VOL_PERCENT(1, 0, 0), 98},
+        {"CM_MCS_FBT", CM_MCS_FBT(1, 0, 2), 99},
+        {"CM_MCS_RVB_STEREO", CM_MCS_RVB_STEREO(1, 0), 101},
+        {"CM_MCS_RVB_EXCITER", CM_MCS_RVB_EXCITER(1, 36), 102},
+        {"CM_MCS_RVB_REFLECT", CM_MCS_RVB_REFLECT(1, 15), 103},
+        {"CM_MCS_PRE_GAIN", CM_MCS_PRE_GAIN(1, 1, 100), 104},
+        {"CM_MCS_BBE", CM_MCS_BBE(1, 2), 105},
+        {"CM_MCS_MIC_EXCITER", CM_MCS_MIC_EXCITER(1, 0, 1), 107},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message.GetCode(), c.code) << c.what;
+        EXPECT_EQ(c.message.GetAddress(), 1) << c.what;
     }
 }
 

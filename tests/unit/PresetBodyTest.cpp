@@ -82,7 +82,7 @@ TEST(PresetBody, ApplyingFillsTheModelAndKeepsItsSystemTail) {
     EXPECT_EQ(m.image.system.eqBypassMask, 0x1F);
     EXPECT_EQ(m.image.system.hiMode, 0);
     EXPECT_EQ(m.bandBypass[1][1], 0);
-    EXPECT_FALSE(m.GetMute(13));
+    EXPECT_FALSE(m.GetMute(MuteTarget::All));
 }
 
 TEST(PresetBody, ApplyingSendsInTheBoxsOrder) {

@@ -55,14 +55,14 @@ TEST_F(FilesTest, SavedDefaultPresetHasHeaderNameAndLineEnd) {
 
 TEST_F(FilesTest, SavingWithAllMuteWritesItOffAndClearsTheModel) {
     LUnitControl m;
-    m.SetMute(13, true);
-    m.SetMute(5, true);
+    m.SetMute(MuteTarget::All, true);
+    m.SetMute(MuteTarget::Out3, true);
     const auto path = (dir / "muted.prs").string();
     ASSERT_TRUE(SavePresetFile(m, path));
     const Bytes file = Slurp(path);
     EXPECT_EQ(file[1548 + 15], 0x20);
-    EXPECT_FALSE(m.GetMute(13));
-    EXPECT_TRUE(m.GetMute(5));
+    EXPECT_FALSE(m.GetMute(MuteTarget::All));
+    EXPECT_TRUE(m.GetMute(MuteTarget::Out3));
 }
 
 TEST_F(FilesTest, PresetFileReadBackGivesTheBody) {

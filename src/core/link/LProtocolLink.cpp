@@ -159,6 +159,11 @@ std::vector<Bytes> LProtocolLink::QueuedFrames() const {
     return frames;
 }
 
+bool LProtocolLink::DeliveryWaiting() const {
+    std::lock_guard lock(deliveryMutex_);
+    return delivery_ != nullptr;
+}
+
 uint8_t LProtocolLink::TxByte(size_t index) const {
     std::lock_guard lock(lock_);
     return index < txBuffer_.size() ? txBuffer_[index] : 0;

@@ -72,6 +72,8 @@ class LProtocolLink {
 
     // For tests and diagnostics.
     std::vector<Bytes> QueuedFrames() const;
+    // The worker holds a frame and waits for the owner to take it.
+    bool DeliveryWaiting() const;
     uint64_t TimeoutCount() const { return timeouts_; }
 
   protected:
@@ -169,7 +171,7 @@ class LProtocolLink {
     bool workerDone_ = false;
     bool deviceOpen_ = false;
 
-    std::mutex deliveryMutex_;
+    mutable std::mutex deliveryMutex_;
     std::shared_ptr<Delivery> delivery_;
     std::atomic<bool> stopping_{false};
 };

@@ -310,7 +310,7 @@ bool LinkManager::ApplyPresetFile(std::span<const uint8_t> body) {
     if (body.size() < kPresetBodySize)
         return FailAtOnce(Sequence::PresetFileApply, "the preset body is too short");
     BeginSequence(Sequence::PresetFileApply);
-    model_.SetMute(MuteCode::All, true);
+    model_.SetMute(MuteTarget::All, true);
     model_.ApplyPresetBody(body);
     Model().RefreshAll();
     processMarker_ = kProcessMarkerClose;

@@ -1,8 +1,8 @@
 // Whole-file reads and all-or-nothing writes for the preset and unit files.
 #pragma once
 
-#include "protocol/Bytes.h"
 #include "model/Result.h"
+#include "protocol/Bytes.h"
 
 #include <cstdint>
 #include <span>

@@ -52,6 +52,49 @@ std::string PresetKeyText(int number) {
 
 LUnitControl::LUnitControl(ModelHost* host) : image(kDefaultImage), host_(host) {}
 
+// Everything but the observers, which belong to this object.
+LUnitControl::LUnitControl(const LUnitControl& other)
+    : image(other.image), presetSlotUsed(other.presetSlotUsed), systemBlock(other.systemBlock),
+      uploadBuffer(other.uploadBuffer), presetRecords(other.presetRecords), host_(other.host_) {
+    std::memcpy(bandBypass, other.bandBypass, sizeof bandBypass);
+    std::memcpy(effectBandBypass, other.effectBandBypass, sizeof effectBandBypass);
+    std::memcpy(danceBandBypass, other.danceBandBypass, sizeof danceBandBypass);
+}
+
+LUnitControl& LUnitControl::operator=(const LUnitControl& other) {
+    if (this == &other) return *this;
+    image = other.image;
+    presetSlotUsed = other.presetSlotUsed;
+    systemBlock = other.systemBlock;
+    uploadBuffer = other.uploadBuffer;
+    presetRecords = other.presetRecords;
+    std::memcpy(bandBypass, other.bandBypass, sizeof bandBypass);
+    std::memcpy(effectBandBypass, other.effectBandBypass, sizeof effectBandBypass);
+    std::memcpy(danceBandBypass, other.danceBandBypass, sizeof danceBandBypass);
+    host_ = other.host_;
+    AnnounceReset();
+    return *this;
+}
+
+void LUnitControl::AddObserver(ModelObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void LUnitControl::RemoveObserver(ModelObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void LUnitControl::Announce(const ParamKey& key) const {
+    for (ModelObserver* o : observers_)
+        o->ParamChanged(key);
+}
+
+void LUnitControl::AnnounceReset() const {
+    for (ModelObserver* o : observers_)
+        o->ModelReset();
+}
+
 void LUnitControl::Send(const LCmd& message, bool append) {
     if (Refreshing()) return;
     SendAlways(message, append);
@@ -107,11 +150,13 @@ int LowCutSlot(int channel) {
 
 // --- setters ------------------------------------------------------------------------------
 
-void LUnitControl::SetBand(int channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass,
-                           bool append) {
+void LUnitControl::SetBand(ChannelIndex id, int band, uint32_t gainFreq, uint16_t qType,
+                           bool bypass, bool append) {
+    const int channel = ToInt(id);
     if (FilterSlot* s = Slot(channel, band)) s->Set(gainFreq, qType);
     uint8_t* flag = BypassFlag(channel, band);
     if (flag) *flag = bypass ? 1 : 0;
+    Changed(ParamFamily::Band, channel, band);
     if (Refreshing()) return;
     // A bypassed band goes out as a flat peak; its real gain and type stay in the model.
     if (flag && *flag) {
@@ -121,36 +166,46 @@ void LUnitControl::SetBand(int channel, int band, uint32_t gainFreq, uint16_t qT
     SendAlways(CM_MCS_PEQ(Addr(), channel, band, gainFreq, qType), append);
 }
 
-void LUnitControl::SetLowCut(int channel, uint32_t gainFreq, uint16_t qType, bool append) {
+void LUnitControl::SetLowCut(ChannelIndex id, uint32_t gainFreq, uint16_t qType, bool append) {
+    const int channel = ToInt(id);
     if (FilterSlot* s = Slot(channel, LowCutSlot(channel))) s->Set(gainFreq, qType);
+    Changed(ParamFamily::LowCut, channel);
     Send(CM_MCS_HIGH_PASS(Addr(), channel, gainFreq >> 16, qType >> 8), append);
 }
 
-void LUnitControl::SetHighCut(int channel, uint32_t gainFreq, uint16_t qType) {
+void LUnitControl::SetHighCut(ChannelIndex id, uint32_t gainFreq, uint16_t qType) {
+    const int channel = ToInt(id);
     if (IsOutput(channel)) Slot(channel, kOut3HighCutSlot)->Set(gainFreq, qType);
+    Changed(ParamFamily::HighCut, channel);
     Send(CM_MCS_LOW_PASS(Addr(), channel, gainFreq >> 16, qType >> 8), false);
 }
 
-void LUnitControl::SetGain(int channel, int value) {
+void LUnitControl::SetGain(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (IsInput(channel)) image.inputs[channel].gain = value;
+    Changed(ParamFamily::Gain, channel);
     Send(CM_MCS_GAIN(Addr(), channel, value), false);
 }
 
-void LUnitControl::SetLimit(int channel, int value) {
+void LUnitControl::SetLimit(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (channel == 0)
         image.system.micLimit = value;
     else if (channel == 1 || channel == 2)
         image.inputs[channel].limit = value;
     else if (channel > 2)
         image.effects.effectLimit = value;
+    Changed(ParamFamily::Limit, channel);
     Send(CM_MCS_LIMIT(Addr(), channel, value), false);
 }
 
-void LUnitControl::SetVolume(int which, int value) {
+void LUnitControl::SetVolume(ChannelIndex id, int value) {
+    const int which = ToInt(id);
     if (which == 0)
         image.system.micVolume = value;
     else
         image.effects.effectVolume = value;
+    Changed(ParamFamily::Volume, which);
     Send(CM_MCS_VOL_PERCENT(Addr(), which, value), false);
 }
 
@@ -159,19 +214,23 @@ void LUnitControl::SetPreGain(int index, int value) {
         image.inputs[2].dvdGain = value;
     else if (index == 1)
         image.inputs[2].bgmGain = value;
+    Changed(ParamFamily::PreGain, -1, index);
     Send(CM_MCS_PRE_GAIN(Addr(), index, value), false);
 }
 
-void LUnitControl::SetMix(int channel, int index, int value) {
+void LUnitControl::SetMix(ChannelIndex id, int index, int value) {
+    const int channel = ToInt(id);
     if (IsOutput(channel) && index >= 0 && index < 4) {
         Le16* mix =
             VoiceSet() ? image.voiceOutputs[channel - 3].mix : image.danceOutputs[channel - 3].mix;
         mix[index] = value;
     }
+    Changed(ParamFamily::Mix, channel, index);
     Send(CM_MCS_BAL(Addr(), channel, index, value), false);
 }
 
-void LUnitControl::SetComp(int channel, int ratio, int attack, int release, int threshold) {
+void LUnitControl::SetComp(ChannelIndex id, int ratio, int attack, int release, int threshold) {
+    const int channel = ToInt(id);
     if (IsOutput(channel)) {
         OutputRecord& o = image.voiceOutputs[channel - 3];
         o.compRatio = ratio;
@@ -179,6 +238,7 @@ void LUnitControl::SetComp(int channel, int ratio, int attack, int release, int 
         o.compRelease = release;
         o.compThreshold = threshold;
     }
+    Changed(ParamFamily::Comp, channel);
     Send(CM_MCS_COMP(Addr(), channel, ratio, attack, release, threshold), false);
 }
 
@@ -197,106 +257,130 @@ const DelayTarget* FindDelay(int code) {
 }
 } // namespace
 
-void LUnitControl::SetDelay(int delayCode, int value) {
+void LUnitControl::SetDelay(DelayLine line, int value) {
+    const int delayCode = ToInt(line);
     if (const DelayTarget* d = FindDelay(delayCode)) {
         OutputRecord& o = image.voiceOutputs[d->out];
         (d->b ? o.delayB : o.delayA) = value;
     }
+    Changed(ParamFamily::Delay, -1, delayCode);
     Send(CM_MCS_DELAY(Addr(), delayCode, value), false);
 }
 
-void LUnitControl::SetPolarity(int channel, int value) {
+void LUnitControl::SetPolarity(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (IsInput(channel))
         image.inputs[channel].polarity = value;
     else if (IsOutput(channel))
         image.voiceOutputs[channel - 3].polarity = value;
     else if (channel == 8)
         image.effects.reverbPolarity = value;
+    Changed(ParamFamily::Polarity, channel);
     Send(CM_MCS_POLARITY(Addr(), channel, value), false);
 }
 
 void LUnitControl::SetAgc(int value) {
     image.voiceOutputs[2].agc = value;
+    Changed(ParamFamily::Agc);
     Send(CM_MCS_AGC(Addr(), value), false);
 }
 
-void LUnitControl::SetGate(int channel, int value) {
+void LUnitControl::SetGate(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (IsInput(channel)) image.inputs[channel].gate = value;
+    Changed(ParamFamily::Gate, channel);
     Send(CM_MCS_AUTO_MUTE(Addr(), channel, value), false);
 }
 
-void LUnitControl::SetFbt(int channel, int value) {
+void LUnitControl::SetFbt(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (IsMic(channel)) image.inputs[channel].fbtLevel = value;
+    Changed(ParamFamily::Fbt, channel);
     Send(CM_MCS_FBT(Addr(), channel, value), false);
 }
 
-void LUnitControl::SetMicExciter(int channel, int value) {
+void LUnitControl::SetMicExciter(ChannelIndex id, int value) {
+    const int channel = ToInt(id);
     if (IsMic(channel)) image.inputs[channel].exciterMode = value;
+    Changed(ParamFamily::MicExciter, channel);
     Send(CM_MCS_MIC_EXCITER(Addr(), channel, value), false);
 }
 
 void LUnitControl::SetBbeMode(int value) {
     image.inputs[2].exciterMode = value;
+    Changed(ParamFamily::BbeMode);
     Send(CM_MCS_BBE(Addr(), value), true);
 }
 
 void LUnitControl::SetKeyShift(int value) {
     image.inputs[2].keyShift = value;
+    Changed(ParamFamily::KeyShift);
     Send(CM_MCS_KEYSHIFT(Addr(), value), false);
 }
 
 void LUnitControl::SetMusicSource(int value) {
     image.inputs[2].musicSource = value;
+    Changed(ParamFamily::MusicSource);
     Send(CM_MCS_IN_SEL(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbLevel(int value) {
     image.effects.reverbLevel = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::Level));
     Send(CM_MCS_RVB(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbPreDelay(int value) {
     image.effects.reverbPreDelay = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::PreDelay));
     Send(CM_MCS_RVB_PREDLY(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbTime(int value) {
     image.effects.reverbTime = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::Time));
     Send(CM_MCS_RVB_TIME(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbSpace(int value) {
     image.effects.reverbSpace = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::Space));
     Send(CM_MCS_RVB_STEREO(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbExciter(int value) {
     image.effects.reverbExciter = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::Exciter));
     Send(CM_MCS_RVB_EXCITER(Addr(), value), false);
 }
 
 void LUnitControl::SetReverbReflect(int value) {
     image.effects.reverbReflect = value;
+    Changed(ParamFamily::Reverb, -1, int(ReverbWord::Reflect));
     Send(CM_MCS_RVB_REFLECT(Addr(), value), false);
 }
 
-void LUnitControl::SetMute(int muteCode, bool on) {
+void LUnitControl::SetMute(MuteTarget target, bool on) {
+    const int muteCode = ToInt(target);
     const int bit = MuteBit(muteCode);
     if (bit >= 0) {
         const unsigned mask = 1u << bit;
         const uint16_t flags = image.system.muteFlags;
         image.system.muteFlags = on ? (flags | mask) : (flags & ~mask);
     }
+    Changed(ParamFamily::Mute, -1, muteCode);
     Send(CM_MCS_MUTE(Addr(), muteCode, on ? 1 : 0), false);
 }
 
 void LUnitControl::SetHiMode(int value) {
     image.system.hiMode = value;
+    Changed(ParamFamily::HiMode);
     Send(CM_MCS_CMD(Addr(), Cmd::HiMode, value), false);
 }
 
 void LUnitControl::SetMicEqBypass(int value) {
     image.system.micEqBypass = value;
+    Changed(ParamFamily::MicEqBypass);
     Send(CM_MCS_CMD(Addr(), Cmd::MicEqBypass, value), false);
 }
 
@@ -319,14 +403,16 @@ void LUnitControl::CopyMic(int kind) {
     default:
         break;
     }
+    Changed(ParamFamily::MicRouting);
     Send(CM_MCS_CMD(Addr(), Cmd::MicRouting, kind), true);
 }
 
 void LUnitControl::StoreBbeBand(int band, int gain, int freq) {
-    StoreExciterBand(2, band, gain, freq);
+    StoreExciterBand(ChannelIndex::InC, band, gain, freq);
 }
 
-void LUnitControl::StoreExciterBand(int channel, int band, int gain, int freq) {
+void LUnitControl::StoreExciterBand(ChannelIndex id, int band, int gain, int freq) {
+    const int channel = ToInt(id);
     if (!IsInput(channel)) return;
     InputRecord& in = image.inputs[channel];
     if (band == 0) {
@@ -336,40 +422,48 @@ void LUnitControl::StoreExciterBand(int channel, int band, int gain, int freq) {
         in.exciterHighGain = gain;
         in.exciterHighFreq = freq;
     }
+    Changed(ParamFamily::ExciterBand, channel, band);
 }
 
 // --- getters ------------------------------------------------------------------------------
 
-BandValue LUnitControl::GetBand(int channel, int band) const {
+BandValue LUnitControl::GetBand(ChannelIndex id, int band) const {
+    const int channel = ToInt(id);
     const FilterSlot* s = Slot(channel, band);
     return s ? BandValue{s->GainFreq(), s->QType()} : BandValue{};
 }
 
-bool LUnitControl::GetBandBypass(int channel, int band) const {
+bool LUnitControl::GetBandBypass(ChannelIndex id, int band) const {
+    const int channel = ToInt(id);
     const uint8_t* flag = BypassFlag(channel, band);
     return flag && *flag;
 }
 
-BandValue LUnitControl::GetLowCut(int channel) const {
-    return GetBand(channel, LowCutSlot(channel));
+BandValue LUnitControl::GetLowCut(ChannelIndex id) const {
+    const int channel = ToInt(id);
+    return GetBand(id, LowCutSlot(channel));
 }
 
-BandValue LUnitControl::GetHighCut(int channel) const {
-    return IsOutput(channel) ? GetBand(channel, kOut3HighCutSlot) : BandValue{};
+BandValue LUnitControl::GetHighCut(ChannelIndex id) const {
+    const int channel = ToInt(id);
+    return IsOutput(channel) ? GetBand(id, kOut3HighCutSlot) : BandValue{};
 }
 
-int LUnitControl::GetGain(int channel) const {
+int LUnitControl::GetGain(ChannelIndex id) const {
+    const int channel = ToInt(id);
     return IsInput(channel) ? image.inputs[channel].gain : 0;
 }
 
-int LUnitControl::GetLimit(int channel) const {
+int LUnitControl::GetLimit(ChannelIndex id) const {
+    const int channel = ToInt(id);
     if (channel == 0) return image.system.micLimit;
     if (channel == 1 || channel == 2) return image.inputs[channel].limit;
     if (channel > 2) return image.effects.effectLimit;
     return 0;
 }
 
-int LUnitControl::GetVolume(int which) const {
+int LUnitControl::GetVolume(ChannelIndex id) const {
+    const int which = ToInt(id);
     return which == 0 ? image.system.micVolume : image.effects.effectVolume;
 }
 
@@ -379,44 +473,51 @@ int LUnitControl::GetPreGain(int index) const {
     return 0;
 }
 
-int LUnitControl::GetMix(int channel, int index) const {
+int LUnitControl::GetMix(ChannelIndex id, int index) const {
+    const int channel = ToInt(id);
     if (!IsOutput(channel) || index < 0 || index >= 4) return 0;
     return VoiceSet() ? image.voiceOutputs[channel - 3].mix[index]
                       : image.danceOutputs[channel - 3].mix[index];
 }
 
-int LUnitControl::GetDelay(int delayCode) const {
+int LUnitControl::GetDelay(DelayLine line) const {
+    const int delayCode = ToInt(line);
     const DelayTarget* d = FindDelay(delayCode);
     if (!d) return 0;
     const OutputRecord& o = image.voiceOutputs[d->out];
     return d->b ? o.delayB : o.delayA;
 }
 
-CompValues LUnitControl::GetComp(int channel) const {
+CompValues LUnitControl::GetComp(ChannelIndex id) const {
+    const int channel = ToInt(id);
     if (!IsOutput(channel)) return {};
     const OutputRecord& o = image.voiceOutputs[channel - 3];
     return {o.compRatio, o.compAttack, o.compRelease, o.compThreshold};
 }
 
-bool LUnitControl::GetPolarity(int channel) const {
+bool LUnitControl::GetPolarity(ChannelIndex id) const {
+    const int channel = ToInt(id);
     if (IsInput(channel)) return image.inputs[channel].polarity != 0;
     if (IsOutput(channel)) return image.voiceOutputs[channel - 3].polarity != 0;
     if (channel == 8) return image.effects.reverbPolarity != 0;
     return false;
 }
 
-bool LUnitControl::GetMute(int muteCode) const {
+bool LUnitControl::GetMute(MuteTarget target) const {
+    const int muteCode = ToInt(target);
     const int bit = MuteBit(muteCode);
     return bit >= 0 && (image.system.muteFlags >> bit & 1);
 }
 
-int LUnitControl::GetGate(int channel) const {
+int LUnitControl::GetGate(ChannelIndex id) const {
+    const int channel = ToInt(id);
     return IsInput(channel) ? image.inputs[channel].gate : 0;
 }
 
-BandValue LUnitControl::DefaultBand(int channel, int band) {
+BandValue LUnitControl::DefaultBand(ChannelIndex id, int band) {
+    const int channel = ToInt(id);
     static const LUnitControl defaults; // default image, voice set
-    return defaults.GetBand(channel, band);
+    return defaults.GetBand(id, band);
 }
 
 // --- preset table -------------------------------------------------------------------------
@@ -424,10 +525,12 @@ BandValue LUnitControl::DefaultBand(int channel, int band) {
 void LUnitControl::SetPresetSlotFlags(std::span<const uint8_t> flags) {
     for (size_t i = 0; i < presetSlotUsed.size(); ++i)
         presetSlotUsed[i] = (i < flags.size() && flags[i] == 255) ? 1 : 0;
+    Changed(ParamFamily::PresetTable);
 }
 
 void LUnitControl::SetPresetName(std::span<const uint8_t> name) {
     std::memcpy(image.presetName, name.data(), std::min<size_t>(name.size(), 7));
+    Changed(ParamFamily::PresetName);
 }
 
 void LUnitControl::ResetPresetNames() {
@@ -447,6 +550,7 @@ void LUnitControl::SetPresetListName(int number, std::span<const uint8_t> payloa
 
 void LUnitControl::ResetToDefaults() {
     image = kDefaultImage;
+    AnnounceReset();
 }
 
 void LUnitControl::ClearBypassFlags() {
@@ -467,6 +571,7 @@ void LUnitControl::ParseUploadedImage(std::span<const uint8_t> payload) {
     StoreUploadBlock(payload);
     if (payload.empty() || payload[0] <= 30) return;
     std::memcpy(image.Bytes().data() + 1, uploadBuffer.data() + 1, kImageSize - 1);
+    AnnounceReset();
 }
 
 void LUnitControl::StorePresetRecord(int number, std::span<const uint8_t> payload) {
@@ -492,6 +597,7 @@ void LUnitControl::ApplyTemplate(int number) {
     if (number < 0 || number >= kTemplateCount) return;
     EffectRecord& fx = image.effects;
     fx = kTemplates[number];
+    AnnounceReset();
     const uint8_t a = Addr();
     for (int band = 0; band < 5; ++band)
         SendAlways(

@@ -5,6 +5,8 @@
 // the editor, a console in the CLI and a recorder in the tests.
 #pragma once
 
+#include "model/ModelObserver.h"
+#include "model/ParamIds.h"
 #include "model/UnitImage.h"
 #include "protocol/LCmd.h"
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kv90 {
 
@@ -46,15 +49,25 @@ inline constexpr size_t kPresetRecordSize = 1572;
 inline constexpr int kPresetRecordCount = 17;
 inline constexpr size_t kPresetBodySize = 1565;
 
-namespace MuteCode {
-inline constexpr int All = 13;
-} // namespace MuteCode
+// Which word a ParamFamily::Reverb notification is about.
+enum class ReverbWord : uint8_t { Level, PreDelay, Time, Space, Exciter, Reflect };
 
 class LUnitControl {
   public:
     explicit LUnitControl(ModelHost* host = nullptr);
 
     void SetHost(ModelHost* host) { host_ = host; }
+
+    // Observers hear of every stored change. They are not copied with the model: a model
+    // assigned anew keeps its own observers (and tells them of the reset).
+    void AddObserver(ModelObserver* observer);
+    void RemoveObserver(ModelObserver* observer);
+    // For code that stores a field itself (dialogs writing words no setter covers).
+    void Announce(const ParamKey& key) const;
+    void AnnounceReset() const;
+
+    LUnitControl(const LUnitControl& other);
+    LUnitControl& operator=(const LUnitControl& other);
 
     // --- state, in layout order ---
     UnitImage image;
@@ -69,22 +82,24 @@ class LUnitControl {
     uint8_t danceBandBypass[4][kInputSlots]{};
 
     // --- setters that store and send ---
-    void SetBand(int channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass,
+    void SetBand(ChannelIndex channel, int band, uint32_t gainFreq, uint16_t qType, bool bypass,
                  bool append);
-    void SetLowCut(int channel, uint32_t gainFreq, uint16_t qType, bool append);
-    void SetHighCut(int channel, uint32_t gainFreq, uint16_t qType);
-    void SetGain(int channel, int value);
-    void SetLimit(int channel, int value);
-    void SetVolume(int which, int value);
+    void SetLowCut(ChannelIndex channel, uint32_t gainFreq, uint16_t qType, bool append);
+    void SetHighCut(ChannelIndex channel, uint32_t gainFreq, uint16_t qType);
+    void SetGain(ChannelIndex channel, int value);
+    // InA stands for both microphones, Out5 (and any output) for the effect return.
+    void SetLimit(ChannelIndex channel, int value);
+    // InA: microphone volume; any other: effect volume.
+    void SetVolume(ChannelIndex which, int value);
     void SetPreGain(int index, int value);
-    void SetMix(int channel, int index, int value);
-    void SetComp(int channel, int ratio, int attack, int release, int threshold);
-    void SetDelay(int delayCode, int value);
-    void SetPolarity(int channel, int value);
+    void SetMix(ChannelIndex channel, int index, int value);
+    void SetComp(ChannelIndex channel, int ratio, int attack, int release, int threshold);
+    void SetDelay(DelayLine line, int value);
+    void SetPolarity(ChannelIndex channel, int value);
     void SetAgc(int value);
-    void SetGate(int channel, int value);
-    void SetFbt(int channel, int value);
-    void SetMicExciter(int channel, int value);
+    void SetGate(ChannelIndex channel, int value);
+    void SetFbt(ChannelIndex channel, int value);
+    void SetMicExciter(ChannelIndex channel, int value);
     void SetBbeMode(int value);
     void SetKeyShift(int value);
     void SetMusicSource(int value);
@@ -94,31 +109,31 @@ class LUnitControl {
     void SetReverbSpace(int value);
     void SetReverbExciter(int value);
     void SetReverbReflect(int value);
-    void SetMute(int muteCode, bool on);
+    void SetMute(MuteTarget target, bool on);
     void SetHiMode(int value);
     void SetMicEqBypass(int value);
     void CopyMic(int kind);
 
     // --- stores without a command ---
     void StoreBbeBand(int band, int gain, int freq);
-    void StoreExciterBand(int channel, int band, int gain, int freq);
+    void StoreExciterBand(ChannelIndex channel, int band, int gain, int freq);
 
     // --- getters (outputs read the set chosen by hiMode) ---
-    BandValue GetBand(int channel, int band) const;
-    bool GetBandBypass(int channel, int band) const;
-    BandValue GetLowCut(int channel) const;
-    BandValue GetHighCut(int channel) const;
-    int GetGain(int channel) const;
-    int GetLimit(int channel) const;
-    int GetVolume(int which) const;
+    BandValue GetBand(ChannelIndex channel, int band) const;
+    bool GetBandBypass(ChannelIndex channel, int band) const;
+    BandValue GetLowCut(ChannelIndex channel) const;
+    BandValue GetHighCut(ChannelIndex channel) const;
+    int GetGain(ChannelIndex channel) const;
+    int GetLimit(ChannelIndex channel) const;
+    int GetVolume(ChannelIndex which) const;
     int GetPreGain(int index) const;
-    int GetMix(int channel, int index) const;
-    int GetDelay(int delayCode) const;
-    CompValues GetComp(int channel) const;
-    bool GetPolarity(int channel) const;
-    bool GetMute(int muteCode) const;
-    int GetGate(int channel) const;
-    static BandValue DefaultBand(int channel, int band);
+    int GetMix(ChannelIndex channel, int index) const;
+    int GetDelay(DelayLine line) const;
+    CompValues GetComp(ChannelIndex channel) const;
+    bool GetPolarity(ChannelIndex channel) const;
+    bool GetMute(MuteTarget target) const;
+    int GetGate(ChannelIndex channel) const;
+    static BandValue DefaultBand(ChannelIndex channel, int band);
 
     // --- preset table ---
     void SetPresetSlotFlags(std::span<const uint8_t> flags);
@@ -154,7 +169,12 @@ class LUnitControl {
     // Sends regardless of refreshing (bulk sequences).
     void SendAlways(const LCmd& message, bool append);
 
+    void Changed(ParamFamily family, int channel = -1, int index = -1) const {
+        Announce({family, channel, index});
+    }
+
     ModelHost* host_ = nullptr;
+    std::vector<ModelObserver*> observers_;
 };
 
 } // namespace kv90

@@ -61,7 +61,7 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
 
     // 1. All mute on while the set goes over.
     ClearBypassFlags();
-    SetMute(MuteCode::All, true);
+    SetMute(MuteTarget::All, true);
 
     // Image bytes 1..1559 come from the body; workingStatus, the reserved words and
     // eqBypassMask keep their model values. The name goes out with the 7 bytes that follow
@@ -165,7 +165,7 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     // 10. Mutes: each code with its bit as it stands in the flags word.
     const SystemRecord& sys = image.system;
     const uint16_t mute = sys.muteFlags;
-    send(CM_MCS_MUTE(a, MuteCode::All, mute & 1));
+    send(CM_MCS_MUTE(a, ToInt(MuteTarget::All), mute & 1));
     const int lowCodes[5][2] = {{3, 8}, {4, 16}, {5, 32}, {6, 64}, {10, 128}};
     for (const auto& [code, mask] : lowCodes)
         send(CM_MCS_MUTE(a, code, mute & mask));
@@ -180,7 +180,8 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
     send(CM_MCS_LIMIT(a, 0, sys.micLimit));
 
     // 12. All mute off.
-    SetMute(MuteCode::All, false);
+    SetMute(MuteTarget::All, false);
+    AnnounceReset();
     return true;
 }
 

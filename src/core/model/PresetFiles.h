@@ -1,9 +1,9 @@
 // Preset files (.prs) and unit files (.unt): their bytes, checks and names.
 #pragma once
 
-#include "protocol/Bytes.h"
 #include "model/LUnitControl.h"
 #include "model/Result.h"
+#include "protocol/Bytes.h"
 
 #include <array>
 #include <span>

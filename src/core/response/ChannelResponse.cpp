@@ -14,7 +14,7 @@ constexpr int kOut3 = 5;
 } // namespace
 
 PeqBandPositions EditorBandOf(const LUnitControl& model, int channel, int band) {
-    const BandValue v = model.GetBand(channel, band);
+    const BandValue v = model.GetBand(ChannelIndex(channel), band);
     const int freqIndex = int(v.gainFreq >> 16);
     const int gainIndex = int(v.gainFreq & 0xFFFF);
     const int type = v.qType >> 8;
@@ -25,7 +25,7 @@ PeqBandPositions EditorBandOf(const LUnitControl& model, int channel, int band) 
     p.q = v.qType & 0xFF;
     p.gain = PeqGainPosition(GainDbOfIndex(gainIndex));
     p.type = type < kEditorTypeCount ? type : -1;
-    p.bypass = model.GetBandBypass(channel, band) ? 1 : 0;
+    p.bypass = model.GetBandBypass(ChannelIndex(channel), band) ? 1 : 0;
     return p;
 }
 
@@ -55,8 +55,8 @@ void BuildChannelResponse(const LUnitControl& model, int channel, Plot& plot) {
         const int freqIndex = int(v.gainFreq >> 16);
         plot.BuildCutCurve(highPass, v.qType >> 8, FreqOfIndex(freqIndex));
     };
-    if (HasLowCut(channel)) cut(true, model.GetLowCut(channel));
-    if (HasHighCut(channel)) cut(false, model.GetHighCut(channel));
+    if (HasLowCut(channel)) cut(true, model.GetLowCut(ChannelIndex(channel)));
+    if (HasHighCut(channel)) cut(false, model.GetHighCut(ChannelIndex(channel)));
     plot.DrawTotal(channel);
 }
 

@@ -1,4 +1,4 @@
-#include "FakeHidDevice.h"
+#include "support/FakeHidDevice.h"
 
 #include <algorithm>
 

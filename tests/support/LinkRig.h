@@ -3,9 +3,9 @@
 // pseudo-terminal.
 #pragma once
 
-#include "FakeHidDevice.h"
-#include "LinkTestKit.h"
 #include "link/LProtocolLink.h"
+#include "support/FakeHidDevice.h"
+#include "support/LinkTestKit.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "LinkTestKit.h"
+#include "support/LinkTestKit.h"
 
 #include "sim/SimFrameAssembler.h"
 
@@ -17,27 +17,6 @@
 #include <unistd.h>
 
 namespace kv90::test {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "link_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() >= end) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
-}
-
-void PumpFor(int ms) {
-    WaitFor([] { return false; }, ms);
-}
 
 int RecordingOwner::EventCount(int code) const {
     int n = 0;

@@ -3,11 +3,12 @@
 // whose arrivals are time-stamped on their own thread, and the simulator served in-process.
 #pragma once
 
+#include "link/LinkOwner.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimFrameAssembler.h"
 #include "sim/SimServer.h"
-#include "link/LinkOwner.h"
+#include "support/QtApp.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,11 +22,6 @@ namespace kv90::test {
 
 using Clock = std::chrono::steady_clock;
 
-// A QCoreApplication for the whole test program.
-void EnsureApp();
-// Runs the event loop until `done` or `timeoutMs`; returns done().
-bool WaitFor(const std::function<bool()>& done, int timeoutMs);
-void PumpFor(int ms);
 inline double MsSince(Clock::time_point t0, Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - t0).count();
 }

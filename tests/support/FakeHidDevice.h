@@ -4,8 +4,8 @@
 // report, stall writes, and pull the device out.
 #pragma once
 
-#include "sim/SimBox.h"
 #include "link/HidDevice.h"
+#include "sim/SimBox.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "LinkRig.h"
+#include "support/LinkRig.h"
 
 #include "link/LCommProc.h"
 #include "link/LNetProc.h"
@@ -21,7 +21,7 @@ std::string KindName(Kind kind) {
 }
 
 LinkRig::LinkRig(Kind k, bool withSim, const SimFaultOptions& faults) : kind(k), withSim_(withSim) {
-    EnsureApp();
+    EnsureCoreApplication();
     switch (kind) {
     case Kind::Usb: {
         if (withSim) usbBox_ = std::make_unique<SimBox>();
