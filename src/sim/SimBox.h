@@ -7,9 +7,10 @@
 #pragma once
 
 #include "SimEeprom.h"
-#include "SimFrameAssembler.h"
 #include "SimLevels.h"
 #include "SimParams.h"
+#include "SimReplyFrame.h"
+#include "protocol/LFrameAssembler.h"
 
 #include <array>
 #include <cstdint>
@@ -88,7 +89,7 @@ class SimBox {
     SimParams params_;
     SimEeprom eeprom_;
     SimLevels levels_;
-    SimFrameAssembler inProcess_;
+    LFrameAssembler inProcess_;
     std::string password_; // 4 bytes while a lock is set
     bool unlocked_ = false;
     int selectedPreset_ = 0; // preset whose blocks code 40 reads; 0 = none selected

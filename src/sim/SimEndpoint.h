@@ -5,7 +5,8 @@
 
 #include "SimBox.h"
 #include "SimFaults.h"
-#include "SimFrameAssembler.h"
+#include "SimReplyFrame.h"
+#include "protocol/LFrameAssembler.h"
 
 #include <chrono>
 #include <deque>
@@ -30,7 +31,7 @@ class SimEndpoint {
     // A new client: partial frames and replies not yet sent are forgotten.
     void Clear();
 
-    const SimFrameAssembler& Assembler() const { return assembler_; }
+    const LFrameAssembler& Assembler() const { return assembler_; }
 
   private:
     struct Scheduled {
@@ -41,7 +42,7 @@ class SimEndpoint {
 
     SimBox& box_;
     SimFaults& faults_;
-    SimFrameAssembler assembler_;
+    LFrameAssembler assembler_;
     std::deque<Scheduled> out_;
     Clock::time_point lineFree_{};
     bool resetting_ = false;

@@ -25,14 +25,13 @@ struct StreamCase {
     const char* name;
     std::vector<Bytes> chunks;
     std::vector<Bytes> frames;
-    size_t minLength = 9;
 };
 
 class AssemblerStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(AssemblerStream, CutsFramesByLength) {
     const StreamCase& c = GetParam();
-    LFrameAssembler assembler(c.minLength);
+    LFrameAssembler assembler;
     std::vector<Bytes> got;
     for (const Bytes& chunk : c.chunks)
         for (Bytes& f : assembler.Feed(chunk))
@@ -44,9 +43,19 @@ Bytes Filler(size_t n) {
     return Bytes(n, 0x55);
 }
 
-// A start whose length byte was damaged to 0: it can never complete, and a good frame right
-// behind it must still come out once the run has been given up.
+// A start whose length byte was damaged to 0: no frame is that short, so the run is given
+// up at once and a good frame right behind it still comes out.
 const Bytes kDeadStart = {0x10, 0x02, 0x01, 0x00, 0x00};
+
+// kA with one byte damaged: its check, its code, its length (now claiming 200 bytes).
+Bytes Damaged(const Bytes& frame, size_t at, uint8_t value) {
+    Bytes d = frame;
+    d[at] = value;
+    return d;
+}
+const Bytes kBadCheck = Damaged(kA, kA.size() - 1, uint8_t(kA.back() ^ 0x40));
+const Bytes kBadCode = Damaged(kA, 5, 21);
+const Bytes kLongLength = Damaged(kA, 4, 200);
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, AssemblerStream,
@@ -58,16 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {Slice(kB, 0, 1), Slice(kB, 1, 5), Slice(kB, 5, 13), Slice(kB, 13, 99), kA},
                    {kB, kA}},
         StreamCase{"GarbageBetweenFrames", {Concat({kA, {0x00, 0x03, 0x99}, kLong})}, {kA, kLong}},
-        StreamCase{"DeadLengthAbandonedAndResynced",
-                   {Concat({kDeadStart, kA, Filler(kMaxFrameSize)}), kB},
-                   {kA, kB}},
-        StreamCase{"DeadLengthWaitsWhileShort", {Concat({kDeadStart, kA})}, {}},
-        // The serial assembler tests the length from 5 bytes on, so a LEN of 0 closes an
-        // 8-byte run instead of wedging.
-        StreamCase{"SerialShortRunCloses",
-                   {Concat({kDeadStart, {1, 2, 3}, kA})},
-                   {Concat({kDeadStart, {1, 2, 3}}), kA},
-                   5}),
+        StreamCase{"DeadLengthGivenUpAtOnce", {Concat({kDeadStart, kA}), kB}, {kA, kB}},
+        // Damaged replies never come out; what follows them does.
+        StreamCase{"BadCheckByteDropped", {Concat({kBadCheck, kB})}, {kB}},
+        StreamCase{"BadCodeCaughtByTheCheck", {Concat({kBadCode, kA})}, {kA}},
+        StreamCase{"BadEndMarkersDropped", {Concat({Damaged(kB, kB.size() - 2, 0x13), kA})}, {kA}},
+        // A length damaged upwards would swallow the next replies; the good one inside the
+        // long run is taken as soon as it is complete.
+        StreamCase{"LongLengthDoesNotHoldBackTheNextReply",
+                   {kLongLength, Slice(kLong, 0, 20), Slice(kLong, 20, 99)},
+                   {kLong}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Assembler, RawModeCollects64ByteChunks) {
@@ -123,6 +132,29 @@ TEST_P(ReceivePath, GarbageAndSplitFramesOverSeveralReads) {
     ASSERT_EQ(rig->owner.frames.size(), 2u);
     EXPECT_EQ(rig->owner.frames[0].bytes, big);
     EXPECT_EQ(rig->owner.frames[1].bytes, kA);
+}
+
+// A damaged reply counts as no reply: it is not delivered, the monitor says why, and the
+// frame in flight goes out again on its time-out; the good reply then ends the wait.
+TEST_P(ReceivePath, DamagedReplyIsResentNotDelivered) {
+    rig->Link().SetReplyTimeout(150);
+    rig->Link().SetRetryLimit(2);
+    SendPresence();
+    rig->Inject(kBadCheck);
+    ASSERT_TRUE(WaitFor([&] { return rig->Written().size() >= 2; }, 2000));
+    EXPECT_TRUE(rig->owner.frames.empty());
+    EXPECT_TRUE(rig->Link().IsBusy());
+    EXPECT_EQ(rig->Written()[1].bytes, rig->Written()[0].bytes);
+    EXPECT_EQ(rig->Link().DamagedFrames(), 1u);
+    EXPECT_NE(std::find_if(rig->owner.monitor.begin(), rig->owner.monitor.end(),
+                           [](const std::string& l) {
+                               return l.find("(damaged: dropped)") != std::string::npos;
+                           }),
+              rig->owner.monitor.end());
+    rig->Inject(kA);
+    ASSERT_TRUE(WaitFor([&] { return !rig->owner.frames.empty(); }, 2000));
+    EXPECT_EQ(rig->owner.frames[0].bytes, kA);
+    EXPECT_FALSE(rig->Link().IsBusy());
 }
 
 // Before the first send, USB and TCP hand over raw 64-byte chunks; serial assembles frames

@@ -1,9 +1,10 @@
 // Damaged, truncated and random input never crashes the box or stops it answering, and the
 // fault options do what they say, the same way for the same seed.
+#include "protocol/LFrameAssembler.h"
 #include "sim/SimBox.h"
 #include "sim/SimEndpoint.h"
 #include "sim/SimFaults.h"
-#include "sim/SimFrameAssembler.h"
+#include "sim/SimReplyFrame.h"
 #include "support/WireClient.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,9 @@ TEST(SimAssembler, FindsFramesInDamagedStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SimFrameAssembler whole;
+        LFrameAssembler whole;
         EXPECT_EQ(whole.Feed(c.stream).size(), c.frames);
-        SimFrameAssembler bytewise; // the same, one byte at a time
+        LFrameAssembler bytewise; // the same, one byte at a time
         size_t found = 0;
         for (uint8_t b : c.stream)
             found += bytewise.Feed(Wire{b}).size();

@@ -1,6 +1,7 @@
 #include "support/LinkTestKit.h"
 
-#include "sim/SimFrameAssembler.h"
+#include "protocol/LFrameAssembler.h"
+#include "sim/SimReplyFrame.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "link/LinkOwner.h"
+#include "protocol/LFrameAssembler.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
-#include "sim/SimFrameAssembler.h"
+#include "sim/SimReplyFrame.h"
 #include "sim/SimServer.h"
 #include "support/QtApp.h"
 

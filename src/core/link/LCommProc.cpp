@@ -53,7 +53,7 @@ void CloseFd(int& fd) {
 
 LCommProc::LCommProc(LinkOwner& owner, std::string path, int baudRate, int byteSize, int parity,
                      int stopBits)
-    : LProtocolLink(owner, kTxCapacity, 5, false, Address::Box, kKeepAliveReplyTimeoutMs),
+    : LProtocolLink(owner, kTxCapacity, false, Address::Box, kKeepAliveReplyTimeoutMs),
       path_(std::move(path)), baudRate_(baudRate), byteSize_(byteSize), parity_(parity),
       stopBits_(stopBits) {}
 

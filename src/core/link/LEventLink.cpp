@@ -3,7 +3,7 @@
 namespace kv90 {
 
 LEventLink::LEventLink(LinkOwner& owner, uint8_t keepAliveAddress)
-    : LProtocolLink(owner, kTxCapacity, 9, true, keepAliveAddress, kKeepAliveReplyTimeoutMs) {}
+    : LProtocolLink(owner, kTxCapacity, true, keepAliveAddress, kKeepAliveReplyTimeoutMs) {}
 
 bool LEventLink::Open() {
     signals_.Reset();

@@ -23,12 +23,11 @@ struct LProtocolLink::Delivery {
     State state = State::Pending;
 };
 
-LProtocolLink::LProtocolLink(LinkOwner& owner, size_t txCapacity, size_t minFrameLength,
-                             bool rawUntilFirstSend, uint8_t keepAliveAddress,
-                             int keepAliveReplyTimeoutMs)
+LProtocolLink::LProtocolLink(LinkOwner& owner, size_t txCapacity, bool rawUntilFirstSend,
+                             uint8_t keepAliveAddress, int keepAliveReplyTimeoutMs)
     : owner_(owner), bridge_(std::make_unique<QObject>()), txBuffer_(txCapacity, 0),
-      assembler_(minFrameLength), rawUntilFirstSend_(rawUntilFirstSend),
-      keepAliveReplyTimeoutMs_(keepAliveReplyTimeoutMs), keepAliveAddress_(keepAliveAddress) {}
+      rawUntilFirstSend_(rawUntilFirstSend), keepAliveReplyTimeoutMs_(keepAliveReplyTimeoutMs),
+      keepAliveAddress_(keepAliveAddress) {}
 
 LProtocolLink::~LProtocolLink() {
     // The concrete class has run ShutDown; this only guards against a class that forgot.
@@ -267,8 +266,13 @@ void LProtocolLink::HandleTimeout(bool countIdle) {
 bool LProtocolLink::ProcessBytes(std::span<const uint8_t> bytes) {
     assembler_.SetRawMode(!framed_);
     std::vector<Bytes> frames;
+    std::vector<Bytes> damaged;
     for (uint8_t b : bytes)
-        assembler_.Push(b, frames);
+        assembler_.Push(b, frames, &damaged);
+    for (const Bytes& run : damaged) {
+        ++damaged_;
+        PostMonitor(ReceivePrefix(), run, "(damaged: dropped)");
+    }
     for (const Bytes& frame : frames) {
         if (!DeliverFrame(frame)) return false;
         SendNextQueued();
@@ -344,15 +348,17 @@ void LProtocolLink::PostLinkEvent(int code, int detail) {
         Qt::QueuedConnection);
 }
 
-void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes) {
+void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes,
+                                std::string_view verdict) {
     if (!monitor_) return;
     std::string line(prefix);
-    line.reserve(prefix.size() + bytes.size() * 3);
+    line.reserve(prefix.size() + bytes.size() * 3 + verdict.size());
     char hex[4];
     for (uint8_t b : bytes) {
         std::snprintf(hex, sizeof hex, "%02X ", b);
         line += hex;
     }
+    line += verdict;
     LinkOwner* owner = &owner_;
     QMetaObject::invokeMethod(
         owner_.LinkContext(), [owner, line = std::move(line)] { owner->OnMonitorLine(line); },

@@ -75,12 +75,13 @@ class LProtocolLink {
     // The worker holds a frame and waits for the owner to take it.
     bool DeliveryWaiting() const;
     uint64_t TimeoutCount() const { return timeouts_; }
+    uint64_t DamagedFrames() const { return damaged_; }
 
   protected:
-    // txCapacity: size of the transmit buffer; minFrameLength: see LFrameAssembler;
-    // rawUntilFirstSend: collect raw chunks until the first Send (USB, TCP).
-    LProtocolLink(LinkOwner& owner, size_t txCapacity, size_t minFrameLength,
-                  bool rawUntilFirstSend, uint8_t keepAliveAddress, int keepAliveReplyTimeoutMs);
+    // txCapacity: size of the transmit buffer; rawUntilFirstSend: collect raw chunks until
+    // the first Send (USB, TCP).
+    LProtocolLink(LinkOwner& owner, size_t txCapacity, bool rawUntilFirstSend,
+                  uint8_t keepAliveAddress, int keepAliveReplyTimeoutMs);
 
     // The physical side of each channel.
     virtual bool OpenDevice() = 0;                 // owner thread, before the worker starts
@@ -99,13 +100,17 @@ class LProtocolLink {
     // A wait time-out: resend while retries are left, then post link event 0. With
     // countIdle the event waits for four more idle time-outs (USB, TCP).
     void HandleTimeout(bool countIdle);
-    // Runs received bytes through the assembler and hands out every completed frame.
-    // False when the link is being closed.
+    // Runs received bytes through the assembler and hands out every completed frame. A
+    // damaged frame (bad check byte or end markers) is only shown in the monitor: it counts
+    // as no reply, so the frame in flight is resent on its time-out as if the reply had been
+    // lost. False when the link is being closed.
     bool ProcessBytes(std::span<const uint8_t> bytes);
     void WorkerEnded() { open_ = false; }
 
     void PostLinkEvent(int code, int detail);
-    void PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes);
+    // "COM W 10 02 ..."; a verdict, if any, ends the line.
+    void PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes,
+                     std::string_view verdict = {});
     // Queues `fn` to the owner's thread; dropped if this object is gone by then.
     void RunOnOwnerThread(std::function<void()> fn);
     uint8_t TxByte(size_t index) const;
@@ -160,6 +165,7 @@ class LProtocolLink {
     std::atomic<bool> open_{false};
     std::atomic<bool> monitor_{true};
     std::atomic<uint64_t> timeouts_{0};
+    std::atomic<uint64_t> damaged_{0};
     int keepAliveIntervalMs_ = 2000;
     int keepAliveReplyTimeoutMs_;
     int closeTimeoutMs_ = 5000;

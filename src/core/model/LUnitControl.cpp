@@ -515,7 +515,6 @@ int LUnitControl::GetGate(ChannelIndex id) const {
 }
 
 BandValue LUnitControl::DefaultBand(ChannelIndex id, int band) {
-    const int channel = ToInt(id);
     static const LUnitControl defaults; // default image, voice set
     return defaults.GetBand(id, band);
 }

@@ -83,6 +83,17 @@ Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
     return frame;
 }
 
+bool IsWellFormedFrame(std::span<const uint8_t> frame) {
+    const size_t n = frame.size();
+    if (n < 9 || frame[0] != kFrameDle || frame[1] != kFrameStx) return false;
+    if (frame[4] == 0 || size_t(frame[4]) + kFrameOverhead != n) return false;
+    if (frame[n - 3] != kFrameDle || frame[n - 2] != kFrameEtx) return false;
+    uint8_t check = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        check ^= frame[i];
+    return check == frame[n - 1];
+}
+
 // --- command classes ---------------------------------------------------------------------
 
 CM_MCS_CMD::CM_MCS_CMD(uint8_t address, uint8_t code) : LCmd(address, code) {}

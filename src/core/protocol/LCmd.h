@@ -159,6 +159,11 @@ Bytes EncodeFrame(const LCmd& message, FrameMode mode);
 Bytes EncodeFrameBytes(uint8_t source, uint8_t destination, uint8_t code,
                        std::span<const uint8_t> payload);
 
+// True when `frame` is one whole frame: start and end markers where its length byte puts
+// them, a length of at least 1 (the code), and a correct check byte. Received frames that
+// are not count as never received.
+bool IsWellFormedFrame(std::span<const uint8_t> frame);
+
 // Generic request: no payload, or 1, 2 or 4 bytes.
 class CM_MCS_CMD : public LCmd {
   public:
