@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 namespace kv90::cli {
@@ -32,15 +33,27 @@ std::optional<int> Number(const std::string& text, int lo, int hi) {
     return v;
 }
 
-// Runs the event loop until `done` holds, the host has a failure, or the deadline passes.
-bool RunUntil(const std::function<bool()>& done, const ConsoleHost& host, int deadlineMs) {
+// Runs the event loop until `done` holds or `deadlineMs` passes; false on the deadline.
+// Between events the thread sleeps in the loop's wait: the link's replies, events and timers
+// all arrive as events, and a timer at the deadline ends the wait.
+bool Pump(const std::function<bool()>& done, int deadlineMs) {
     QElapsedTimer clock;
     clock.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(deadlineMs);
     while (!done()) {
-        if (!host.failure.empty() || clock.elapsed() > deadlineMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (clock.elapsed() >= deadlineMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Runs the event loop until `done` holds, the host has a failure, or the deadline passes.
+bool RunUntil(const std::function<bool()>& done, const ConsoleHost& host, int deadlineMs) {
+    bool finished = false;
+    Pump([&] { return (finished = done()) || !host.failure.empty(); }, deadlineMs);
+    return finished;
 }
 
 struct Session {
@@ -65,14 +78,9 @@ int FileFail(std::ostream& err, const std::string& file, const std::string& reas
 // number `from`); true when it ended done, otherwise the failure holds the reason.
 bool Finish(Session& s, Sequence sequence, size_t from, int deadlineMs) {
     const SequenceResult* result = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(result = s.host.ResultOf(sequence, from))) {
-        if (clock.elapsed() > deadlineMs) {
-            if (s.host.failure.empty()) s.host.failure = "the box did not finish in time";
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (!Pump([&] { return (result = s.host.ResultOf(sequence, from)) != nullptr; }, deadlineMs)) {
+        if (s.host.failure.empty()) s.host.failure = "the box did not finish in time";
+        return false;
     }
     if (result->Done()) return true;
     if (s.host.failure.empty()) s.host.failure = result->reason;

@@ -2,8 +2,8 @@
 #include "DeviceCommands.h"
 
 #include "FileCommands.h"
-#include "sim/SimBox.h"
 #include "model/PresetFiles.h"
+#include "sim/SimBox.h"
 #include "support/CliOutcome.h"
 #include "support/FakeChannels.h"
 #include "support/QtApp.h"
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 
 using namespace kv90;
 using namespace kv90::cli;
@@ -181,4 +182,31 @@ TEST_F(DeviceTest, BadFilesExitTwoBeforeTheBoxIsTouched) {
     const auto u = Run({"--tcp", "127.0.0.1", "restore", Path("missing.unt")}, &box);
     EXPECT_EQ(u.code, kExitUsage);
     EXPECT_TRUE(opened.empty());
+}
+
+namespace {
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+// Waiting on a box that never answers blocks in the event loop instead of polling it.
+TEST_F(DeviceTest, WaitingForASilentBoxSleeps) {
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ProcessCpuSeconds();
+    FakeChannels channels; // no box behind the TCP link
+    auto request = ParseDeviceRequest({"--tcp", "127.0.0.1", "info"});
+    ASSERT_TRUE(request);
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        RunDeviceCommand(request.value(), channels, out, err, false, LinkTimings::Scaled(0.1)),
+        kExitDifferent);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    EXPECT_GT(wall, 0.3);
+    EXPECT_LT(cpu, 0.2 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
