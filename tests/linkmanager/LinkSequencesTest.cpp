@@ -343,6 +343,51 @@ TEST_F(SequenceTest, SequencesThatCannotRunOrLoseTheLinkReportFailure) {
     EXPECT_EQ(r->outcome, Outcome::Failed);
 }
 
+// An answer the sequence cannot use (here a well-formed status reply where a block or an
+// acknowledge belongs) leaves nothing in flight; the sequence must not wait for ever but end
+// as a lost link once its time-outs have passed.
+TEST_F(SequenceTest, AnAnswerTheSequenceCannotUseEndsItWithinItsTimeOuts) {
+    box.MutableImage().inputs[0].gain = 9;
+    ASSERT_TRUE(Completes([&] { link->StorePreset(0, "One"); }));
+    UnitFileContent unit;
+    unit.records.assign(17, Bytes(kPresetRecordSize, kUnusedRecordByte));
+    Bytes record(kPresetRecordSize, 0);
+    record[0] = 1;
+    std::copy(kDefaultImage.Bytes().begin(), kDefaultImage.Bytes().end(), record.begin() + 1);
+    record[1] = kStoredPresetMark;
+    unit.records[0] = record;
+    struct Case {
+        Sequence sequence;
+        uint8_t spoiled; // the command whose answer is replaced
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {Sequence::Upload, Cmd::ReadPresetBlock, [&] { link->UploadUnit(); }},
+        {Sequence::Recall, Cmd::RecallPreset, [&] { link->RecallPreset(1); }},
+        {Sequence::Store, Cmd::StorePreset, [&] { link->StorePreset(1, "Two"); }},
+        {Sequence::Download, Code::Download, [&] { link->StartDownload(unit); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SequenceName(c.sequence));
+        if (!link->IsLinked()) {
+            ASSERT_TRUE(LinkUp());
+        }
+        bool spoiled = false;
+        channels.log.rewrite = [&](const Bytes& frame, std::optional<Bytes> reply) {
+            if (spoiled || frame[5] != c.spoiled) return reply;
+            spoiled = true;
+            return std::optional<Bytes>(EncodeReplyFrame(1, Reply::InputFlags, Bytes{0}));
+        };
+        const SequenceResult* r = AwaitEnd(host, c.sequence, c.start);
+        channels.log.rewrite = nullptr;
+        ASSERT_TRUE(spoiled);
+        ASSERT_NE(r, nullptr) << "still waiting";
+        EXPECT_EQ(r->outcome, Outcome::Failed);
+        EXPECT_NE(r->reason.find("answers stopped"), std::string::npos) << r->reason;
+        EXPECT_FALSE(link->IsLinked());
+    }
+}
+
 TEST_F(LinkFixture, CancellingTheUnlockCancelsTheUnitRead) {
     SimConfig config;
     config.lockPassword = "77";

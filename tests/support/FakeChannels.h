@@ -26,6 +26,8 @@ struct ChannelLog {
     std::vector<uint32_t> sockets;   // addresses the TCP client was activated with
     // Sees each frame as it reaches the box, before the box answers it.
     std::function<void(const Bytes&)> onTransmit;
+    // May replace the box's answer to a frame (or take it away: nullopt).
+    std::function<std::optional<Bytes>(const Bytes& frame, std::optional<Bytes> reply)> rewrite;
 };
 
 class SimChannel : public LinkChannel {
@@ -83,6 +85,7 @@ class SimChannel : public LinkChannel {
             if (log_.onTransmit) log_.onTransmit(frame);
             std::optional<Bytes> reply;
             if (box_ && !silent_) reply = box_->HandleFrame(frame);
+            if (log_.rewrite) reply = log_.rewrite(frame, std::move(reply));
             if (!reply) {
                 if (!postEvent_) return;
                 QTimer::singleShot(replyTimeout_ * (retryLimit_ + 1), owner_.LinkContext(),

@@ -52,6 +52,7 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     oneShot(tmRunUsbConnect_, [this] { OpenUsbLink(); });
     oneShot(tmRunNetConnect_, [this] { OpenNetLink(); });
     oneShot(tmCheck_, [this] { UnlockTick(); });
+    oneShot(tmSequenceWatch_, [this] { SequenceStuck(); });
     oneShot(tmCmd_, [this] {
         Send(Cmd::PresetTable, false);
         Unlock().CloseUnlockDialog();
@@ -121,9 +122,29 @@ void LinkManager::BeginSequence(Sequence sequence) {
     if (active_) EndSequence(Outcome::Failed, "another operation began before it ended");
     active_ = sequence;
     fence_ = 0;
+    SequenceProgressed();
+}
+
+void LinkManager::SequenceProgressed() {
+    if (!active_) return;
+    // The transport resends `retryLimit` times and, on USB and TCP, counts four more
+    // time-outs before it gives up; the keep-alive may have set its own time-out, which is
+    // never longer than a sequence step's.
+    constexpr int kTimeoutsBeyondRetries = 6;
+    const int step = std::max(replyTimeout_, t_.sequenceReply);
+    StartSingleShot(tmSequenceWatch_, step * (std::max(retryLimit_, 0) + kTimeoutsBeyondRetries));
+}
+
+void LinkManager::SequenceStuck() {
+    // Waiting on the user (the unlock dialog) is not being stuck.
+    if (!active_ || operationState_ == OperationState::Locked || unlockActive_) return;
+    if (!HasTransport()) return EndSequence(Outcome::Failed, "not linked to a box");
+    DropLink("the box's answers stopped before the " + std::string(SequenceName(*active_)) +
+             " was done");
 }
 
 void LinkManager::EndSequence(Outcome outcome, std::string reason, std::string sid) {
+    tmSequenceWatch_.stop();
     if (!active_) return;
     SequenceResult result{*active_, outcome, std::move(reason), std::move(sid)};
     active_.reset();
@@ -158,6 +179,9 @@ LinkChannel* LinkManager::OpenChannel() const {
 
 void LinkManager::CloseChannel(std::unique_ptr<LinkChannel>& channel) {
     if (!channel) return;
+    // A new transport numbers its frames from 1 again.
+    newestSent_ = 0;
+    lastAnswered_ = 0;
     // Detach first: a frame or event the closing channel still delivers finds no channel.
     std::unique_ptr<LinkChannel> closing = std::move(channel);
     closing->Close();
@@ -175,9 +199,11 @@ bool LinkManager::CloseOpenChannel() {
 }
 
 void LinkManager::SetReplyTimeout(int ms) {
+    replyTimeout_ = ms;
     if (LinkChannel* c = OpenChannel()) c->SetReplyTimeout(ms);
 }
 void LinkManager::SetRetryLimit(int count) {
+    retryLimit_ = count;
     if (LinkChannel* c = OpenChannel()) c->SetRetryLimit(count);
 }
 void LinkManager::SetPaused(bool paused) {
@@ -185,9 +211,10 @@ void LinkManager::SetPaused(bool paused) {
 }
 
 void LinkManager::SendCommand(const LCmd& message, bool append) {
-    if (LinkChannel* c = OpenChannel())
-        newestSent_ =
-            std::max(newestSent_, c->Send(EncodeFrame(message, FrameMode::Framed), append));
+    LinkChannel* c = OpenChannel();
+    if (!c) return;
+    newestSent_ = std::max(newestSent_, c->Send(EncodeFrame(message, FrameMode::Framed), append));
+    SequenceProgressed();
 }
 
 void LinkManager::Send(uint8_t code, bool append) {
@@ -299,9 +326,9 @@ void LinkManager::ShowUnlinkedWindow() {
     Listener().Unlinked();
 }
 
-void LinkManager::DropLink() {
-    EndUnlock(Outcome::Failed, "the link to the box was lost");
-    EndSequence(Outcome::Failed, LostReason(), "SID_LINK_BROKEN");
+void LinkManager::DropLink(const std::string& why) {
+    EndUnlock(Outcome::Failed, why);
+    EndSequence(Outcome::Failed, LostReason(why), "SID_LINK_BROKEN");
     Disconnect();
     Scan().SetScanProgress(-1, 0);
     ReportLinkBroken();
@@ -446,6 +473,10 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         return;
     }
     linkMissCount_ = 0;
+    if (answered > lastAnswered_ && answered <= newestSent_) {
+        lastAnswered_ = answered;
+        SequenceProgressed();
+    }
     const Payload p = reply.GetPayload();
     switch (reply.GetCode()) {
     case Reply::Ack:

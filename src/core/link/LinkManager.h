@@ -158,7 +158,14 @@ class LinkManager : public LinkOwner, public ModelHost {
     void BeginSequence(Sequence sequence);
     void EndSequence(Outcome outcome, std::string reason = {}, std::string sid = {});
     void EndUnlock(Outcome outcome, std::string reason);
-    void DropLink(); // link lost: unlink, report, show the dialog
+    // Link lost: unlink, report, show the dialog. `why` starts the failure's reason.
+    void DropLink(const std::string& why = "the link to the box was lost");
+    // A sequence step was sent or answered: the sequence watch starts again. A sequence that
+    // sees neither for longer than its transport could take to resend and give up is stuck
+    // (an answer it could not use, a transport that lost track): the link is dropped, as for
+    // a lost link, rather than leave it waiting for ever.
+    void SequenceProgressed();
+    void SequenceStuck();
     void ShowUnlinkedWindow();
     void StartSingleShot(QTimer& timer, int ms);
 
@@ -169,7 +176,7 @@ class LinkManager : public LinkOwner, public ModelHost {
     // A sequence that cannot start reports so at once.
     bool FailAtOnce(Sequence sequence, std::string reason, std::string sid = {});
     // Why the sequence under way failed when the link went, and how far it had come.
-    std::string LostReason() const;
+    std::string LostReason(const std::string& why) const;
     void OnPresence(uint8_t address);
     void OnIdentification(Payload p);
     void OnLockStatus(Payload p);
@@ -217,8 +224,11 @@ class LinkManager : public LinkOwner, public ModelHost {
     OperationState operationState_ = OperationState::Idle;
     std::optional<Sequence> active_;
     bool unlockActive_ = false;
-    FrameId newestSent_ = 0; // the newest slot any send used
-    FrameId fence_ = 0;      // its answer ends the sequence under way
+    FrameId newestSent_ = 0;   // the newest slot any send used
+    FrameId lastAnswered_ = 0; // the newest of those the box has answered
+    FrameId fence_ = 0;        // its answer ends the sequence under way
+    int replyTimeout_ = 0;     // as last handed to the transport
+    int retryLimit_ = 0;
     int linkMissCount_ = 0;
     int linkMissLimit_ = 5;
     bool newFirmware_ = false;
@@ -256,6 +266,8 @@ class LinkManager : public LinkOwner, public ModelHost {
         tmRunNetConnect_;
     // Unlock dialog timers.
     QTimer tmCheck_, tmCmd_;
+    // The sequence watch (see SequenceProgressed).
+    QTimer tmSequenceWatch_;
 };
 
 } // namespace kv90

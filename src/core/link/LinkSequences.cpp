@@ -57,8 +57,8 @@ bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string 
     return false;
 }
 
-std::string LinkManager::LostReason() const {
-    std::string reason = "the link to the box was lost";
+std::string LinkManager::LostReason(const std::string& why) const {
+    std::string reason = why;
     if (active_ == Sequence::Download && downloadRecordIndex_ >= 1)
         reason += " during record " + std::to_string(downloadRecordIndex_) + " of " +
                   std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
