@@ -2,6 +2,7 @@
 #include "FileCommands.h"
 
 #include "model/PresetFiles.h"
+#include "support/BoxRecords.h"
 #include "support/CliOutcome.h"
 #include "support/TestDir.h"
 
@@ -175,6 +176,12 @@ TEST_F(CliTest, BadFilesAndUsageExitTwoWithOneLineAndWriteNothing) {
     }());
     const std::string badHeader = Put("header.prs", header);
     const std::string goodFile = Put("good.prs", good);
+    Bytes hostile = good;
+    hostile[16 + 7] = 0x00; // InA band 1 gain word 36864 (file offset f is image byte f - 15)
+    hostile[16 + 8] = 0x90;
+    const std::string hostileFile = Put("hostile.prs", hostile);
+    Bytes unit = EncodeUnitFile(m);
+    const std::string truncatedUnit = Put("cut.unt", Bytes(unit.begin(), unit.begin() + 25200));
     const struct {
         std::vector<std::string> args;
         bool unit;
@@ -189,6 +196,10 @@ TEST_F(CliTest, BadFilesAndUsageExitTwoWithOneLineAndWriteNothing) {
         {{"show"}, false, "usage"},
         {{"frobnicate"}, false, "usage"},
         {{"show", goodFile}, true, goodFile}, // a preset file is no unit file
+        // Values the box cannot hold are refused, naming the field, not shown as nonsense.
+        {{"show", hostileFile}, false, "inputs[0].slots[0].gain is 36864"},
+        {{"diff", goodFile, hostileFile}, false, "inputs[0].slots[0].gain is 36864"},
+        {{"show", truncatedUnit}, true, "25200 bytes long"},
     };
     for (const auto& c : cases) {
         const Outcome r = c.unit ? Unt(c.args) : Prs(c.args);
@@ -202,18 +213,8 @@ TEST_F(CliTest, BadFilesAndUsageExitTwoWithOneLineAndWriteNothing) {
 
 TEST_F(CliTest, UnitShowListsRecordsAndNames) {
     LUnitControl m;
-    for (int n : {2, 5}) {
-        for (int b = 0; b < 32; ++b) {
-            Bytes block(51, 0);
-            block[0] = uint8_t(b);
-            if (b == 0) {
-                block[1] = kStoredPresetMark;
-                std::memcpy(block.data() + 2, n == 2 ? "Ballad " : "Rock 5 ", 7);
-            }
-            m.StorePresetRecord(n, block);
-        }
-        m.presetSlotUsed[n - 1] = 1;
-    }
+    test::StoreBoxPreset(m, 2, kDefaultImage, "Ballad ");
+    test::StoreBoxPreset(m, 5, kDefaultImage, "Rock 5 ");
     m.systemBlock[0] = 0x00;
     m.systemBlock[1] = 0xAB;
     ASSERT_TRUE(SaveUnitFile(m, Path("room.unt")));

@@ -109,6 +109,13 @@ TEST_F(CurveCommandTest, OutputSetFollowsThePresetUnlessChosen) {
 
 TEST_F(CurveCommandTest, RefusesBadUseAndBadFilesWithOneLine) {
     const std::string missing = (dir / "none.prs").string();
+    // A gain word of 36864 would draw as NaN; the file is refused instead.
+    const std::string hostile = (dir / "hostile.prs").string();
+    {
+        LUnitControl m;
+        m.image.inputs[0].slots[0].gain = 36864;
+        ASSERT_TRUE(SavePresetFile(m, hostile));
+    }
     struct Case {
         std::vector<std::string> args;
         std::string errStart;
@@ -121,6 +128,8 @@ TEST_F(CurveCommandTest, RefusesBadUseAndBadFilesWithOneLine) {
         {{file, file, "--channel", "InA"}, "kv90mix: curve: more than one file"},
         {{file, "--channel", "InA", "--db"}, "kv90mix: curve: unknown option '--db'"},
         {{missing, "--channel", "InA"}, "kv90mix: " + missing + ": "},
+        {{hostile, "--channel", "InA"},
+         "kv90mix: " + hostile + ": inputs[0].slots[0].gain is 36864"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);

@@ -2,6 +2,8 @@
 #include "model/PresetFiles.h"
 
 #include "model/FileIo.h"
+#include "model/ValueRanges.h"
+#include "support/BoxRecords.h"
 #include "support/TestDir.h"
 
 #include <cstring>
@@ -82,6 +84,18 @@ TEST_F(FilesTest, BadPresetFilesAreRefused) {
     longer.push_back(0);
     Bytes badHeader = good;
     badHeader[5] = 'Z';
+    // File offset of image byte i is i + 15; words are little-endian.
+    auto word = [&](size_t imageOffset, unsigned v) {
+        Bytes b = good;
+        b[imageOffset + 15] = uint8_t(v & 0xFF);
+        b[imageOffset + 16] = uint8_t(v >> 8);
+        return b;
+    };
+    auto byte = [&](size_t imageOffset, uint8_t v) {
+        Bytes b = good;
+        b[imageOffset + 15] = v;
+        return b;
+    };
     const struct {
         const char* what;
         Bytes bytes;
@@ -92,12 +106,35 @@ TEST_F(FilesTest, BadPresetFilesAreRefused) {
         {"one header character", badHeader, "header"},
         {"empty", Bytes{}, "0 bytes long"},
         {"a unit file", Bytes(kUnitFileSize, 100), "26793 bytes long"},
+        // Values the box cannot hold, named by field.
+        {"band gain word 36864", word(8, 36864),
+         "inputs[0].slots[0].gain is 36864; it runs "
+         "from 0 to 240"},
+        {"frequency index 301", word(240 + 6 * 4 + 2, 301), "inputs[1].slots[4].freq is 301"},
+        {"band type 7", byte(704 + 6 * 2 + 5, 7), "voiceOutputs[0].slots[2].type is 7"},
+        {"Out3 high cut slope 11", byte(900 + 42 + 5, 11), "voiceOutputs[2].slots[7].type is 11"},
+        {"key shift 11", word(472 + 224, 11), "inputs[2].keyShift is 11"},
+        {"delay 4801", word(998 + 94, 4801), "voiceOutputs[3].delayB is 4801"},
+        {"reverb time 200", word(1220, 200), "effects.reverbTime is 200"},
+        {"dance mix 101", word(1468 + 72, 101), "danceOutputs[3].mix[0] is 101"},
+        {"hi mode 3", word(1550, 3), "system.hiMode is 3"},
+        {"control byte in the name", byte(1, 0x1B), "presetName holds byte 0x1B"},
     };
     for (const auto& c : cases) {
         auto r = ReadPresetFile(Put("bad.prs", c.bytes));
         ASSERT_FALSE(r) << c.what;
         EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
     }
+    // The largest values of each range, and fields that mean nothing on their channel, pass.
+    const Bytes edges[] = {word(8, 240),
+                           word(472 + 224, 10),
+                           word(998 + 94, 4800),
+                           word(1220, 199),
+                           word(8 + 224, 999) /* keyShift of InA */,
+                           word(802 + 94, 9999) /* second delay of Out2 */};
+    for (const Bytes& e : edges)
+        EXPECT_TRUE(DecodePresetFile(e, e.size()));
+    EXPECT_FALSE(FindOutOfRange(kDefaultImage, ImageSpan::Whole));
     EXPECT_FALSE(ReadPresetFile((dir / "missing.prs").string()));
     EXPECT_FALSE(ReadPresetFile(dir.string())); // a folder
 }
@@ -118,15 +155,8 @@ TEST(PresetFileNames, DropEverythingFromTheFirstDotOfTheName) {
 
 TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     LUnitControl m;
-    for (int b = 0; b < 32; ++b) {
-        Bytes block(51, uint8_t(0x30 + b % 10));
-        block[0] = uint8_t(b);
-        if (b == 0) block[1] = kStoredPresetMark;
-        m.StorePresetRecord(1, block);
-        m.StorePresetRecord(3, block);
-    }
-    m.presetSlotUsed[0] = 1;
-    m.presetSlotUsed[2] = 1;
+    test::StoreBoxPreset(m, 1, kDefaultImage);
+    test::StoreBoxPreset(m, 3, kDefaultImage);
     for (size_t i = 0; i < kSystemBlockSize; ++i)
         m.systemBlock[i] = uint8_t(i + 0);
     const auto path = (dir / "room.unt").string();
@@ -140,7 +170,7 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
         if (used) {
             EXPECT_EQ(file[at], k + 1);
             EXPECT_EQ(file[at + 1], kStoredPresetMark);
-            EXPECT_EQ(file[at + 2], 0x30);
+            EXPECT_EQ(file[at + 2], 'K'); // the name "KTV1   "
         } else {
             EXPECT_TRUE(std::all_of(file.begin() + at, file.begin() + at + 1572,
                                     [](uint8_t b) { return b == 100; }))
@@ -159,28 +189,43 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     EXPECT_EQ(read.value().records[0].size(), 1572u);
 }
 
-TEST_F(FilesTest, UnitFileCutsShortAndLongFiles) {
-    Bytes file(kUnitFileSize, 100);
-    std::memcpy(file.data(), kFileHeader.data(), 16);
-    // Just long enough: the last record keeps the bytes it has.
-    Bytes minimal(file.begin(), file.begin() + kUnitFileMinSize + 1);
-    auto r = DecodeUnitFile(minimal, minimal.size());
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(r.value().records.size(), 16u);
-    EXPECT_EQ(r.value().records.back().size(), kUnitFileMinSize + 1 - 35 - 15 * 1574);
+// A unit file is taken only whole: its exact size, its header, every record closed by CR LF,
+// each record in use numbered for its place and holding values the box can keep.
+TEST_F(FilesTest, BadUnitFilesAreRefusedNamingWhy) {
+    LUnitControl m;
+    test::StoreBoxPreset(m, 2, kDefaultImage);
+    const Bytes good = EncodeUnitFile(m);
+    ASSERT_TRUE(DecodeUnitFile(good, good.size())) << DecodeUnitFile(good, good.size()).error();
 
-    Bytes tooShort(file.begin(), file.begin() + kUnitFileMinSize);
-    EXPECT_FALSE(ReadUnitFile(Put("short.unt", tooShort)));
-    Bytes badHeader = file;
-    badHeader[15] = '!';
-    auto bad = ReadUnitFile(Put("bad.unt", badHeader));
-    ASSERT_FALSE(bad);
-    EXPECT_NE(bad.error().find("header"), std::string::npos);
-    Bytes longer = file;
-    longer.resize(file.size() + 5000, 7);
-    auto lr = ReadUnitFile(Put("long.unt", longer));
-    ASSERT_TRUE(lr);
-    EXPECT_EQ(lr.value().records.size(), 17u);
+    const size_t record2 = 35 + 1574; // record of preset 2
+    auto with = [&](size_t at, uint8_t v) {
+        Bytes b = good;
+        b[at] = v;
+        return b;
+    };
+    Bytes longer = good;
+    longer.resize(good.size() + 5000, 7);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"truncated", Bytes(good.begin(), good.begin() + 25200), "25200 bytes long"},
+        {"longer", longer, "31793 bytes long"},
+        {"header", with(15, '!'), "header"},
+        {"record end", with(record2 + 1572, 'x'), "record 2 does not end with CR LF"},
+        {"record number", with(record2, 9), "record 2 is marked as preset 9"},
+        // InC gain (image byte 472 + 216) of preset 2 at 200.
+        {"value out of range", with(record2 + 1 + 688, 200),
+         "record 2: inputs[2].gain is 200; it runs from 0 to 100"},
+    };
+    for (const auto& c : cases) {
+        auto r = ReadUnitFile(Put("bad.unt", c.bytes));
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
+    }
+    // A record not in use is skipped by a download whatever it holds.
+    EXPECT_TRUE(ReadUnitFile(Put("unused.unt", with(35 + 1574 * 5 + 700, 0xEE))));
 }
 
 TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndNoLeftovers) {

@@ -1,6 +1,7 @@
 #include "model/PresetFiles.h"
 
 #include "model/FileIo.h"
+#include "model/ValueRanges.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,7 +43,11 @@ Result<Bytes> DecodePresetFile(std::span<const uint8_t> file, uintmax_t fileSize
                                    " bytes long; a preset file has " +
                                    std::to_string(kPresetFileSize));
     if (!HasHeader(file)) return Result<Bytes>::Fail("does not start with the preset file header");
-    return Bytes(file.begin() + 16, file.begin() + 16 + kPresetBodySize);
+    Bytes body(file.begin() + 16, file.begin() + 16 + kPresetBodySize);
+    UnitImage image = kDefaultImage;
+    std::copy(body.begin(), body.end(), image.Bytes().begin() + 1);
+    if (auto bad = FindOutOfRange(image, ImageSpan::PresetBody)) return Result<Bytes>::Fail(*bad);
+    return body;
 }
 
 Result<Bytes> ReadPresetFile(const std::string& path) {
@@ -79,19 +84,32 @@ Bytes EncodeUnitFile(const LUnitControl& model) {
 }
 
 Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t fileSize) {
-    if (fileSize <= kUnitFileMinSize || file.size() <= kUnitFileMinSize)
-        return Result<UnitFileContent>::Fail("is " + std::to_string(fileSize) +
-                                             " bytes long; a unit file has more than " +
-                                             std::to_string(kUnitFileMinSize));
-    if (!HasHeader(file))
-        return Result<UnitFileContent>::Fail("does not start with the unit file header");
+    using R = Result<UnitFileContent>;
+    // The box's records are written whole: a shorter file lost part of one, a longer one
+    // is not a unit file.
+    if (fileSize != kUnitFileSize || file.size() != kUnitFileSize)
+        return R::Fail("is " + std::to_string(fileSize) + " bytes long; a unit file has " +
+                       std::to_string(kUnitFileSize));
+    if (!HasHeader(file)) return R::Fail("does not start with the unit file header");
     UnitFileContent content;
     std::copy_n(file.begin() + 16, kSystemBlockSize, content.systemBlock.begin());
-    for (size_t at = 16 + kSystemBlockSize;
-         at < file.size() && content.records.size() < size_t(kPresetRecordCount);
-         at += kUnitRecordStride) {
-        const size_t n = std::min(kPresetRecordSize, file.size() - at);
-        content.records.emplace_back(file.begin() + at, file.begin() + at + n);
+    for (size_t k = 0; k < size_t(kPresetRecordCount); ++k) {
+        const size_t at = 16 + kSystemBlockSize + k * kUnitRecordStride;
+        const std::string which = "record " + std::to_string(k + 1);
+        const std::span<const uint8_t> record = file.subspan(at, kPresetRecordSize);
+        if (file[at + kPresetRecordSize] != kLineEnd[0] ||
+            file[at + kPresetRecordSize + 1] != kLineEnd[1])
+            return R::Fail(which + " does not end with CR LF; the file is damaged");
+        if (UnitRecordInUse(record)) {
+            // Block 0 of a download names its record by this byte.
+            if (record[0] != k + 1)
+                return R::Fail(which + " is marked as preset " + std::to_string(record[0]));
+            UnitImage image;
+            std::copy_n(record.begin() + 1, kImageSize, image.Bytes().begin());
+            if (auto bad = FindOutOfRange(image, ImageSpan::Whole))
+                return R::Fail(which + ": " + *bad);
+        }
+        content.records.emplace_back(record.begin(), record.end());
     }
     return content;
 }

@@ -48,6 +48,7 @@ struct FilterSlot {
 enum class BandType : uint8_t { Peak, LowShelf, HighShelf, LowCut, HighCut, Allpass1, Allpass2 };
 // 0 = cut filter off; 1..10 = the slope list.
 using SlopeCode = uint8_t;
+inline constexpr int kSlopeCodeMax = 10;
 enum class HiMode : uint16_t { Auto = 0, Voice = 1, Dance = 2 };
 
 inline constexpr int kInputSlots = 34;

@@ -1,6 +1,7 @@
 // Stage layouts of the low-cut and high-cut slopes.
 #pragma once
 
+#include "model/UnitImage.h"
 #include "response/ResponseSection.h"
 
 #include <array>
@@ -10,7 +11,6 @@
 namespace kv90 {
 
 inline constexpr int kCutStages = 5;
-inline constexpr int kSlopeCodeMax = 10;
 
 // The slope list of every cut-filter combo box; SlopeCode = list index + 1, 0 = off.
 inline constexpr std::array<std::string_view, kSlopeCodeMax> kSlopeTexts = {
