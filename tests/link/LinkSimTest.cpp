@@ -71,6 +71,22 @@ TEST_P(SimLink, ElapsedTimeAndMonitorLines) {
         << rig.owner.monitor[1];
 }
 
+// The password frames' bytes, and their check byte, are starred in every monitor line.
+TEST_P(SimLink, PasswordsNeverReachTheMonitor) {
+    LinkRig rig(GetParam(), true);
+    ASSERT_TRUE(rig.Open());
+    rig.Link().Send(EncodeFrame(CM_MCS_PASS_SUBMIT(1, "Zq7!"), FrameMode::Framed), true);
+    rig.Link().Send(EncodeFrame(CM_MCS_SET_LOCK(1, "Zq7!"), FrameMode::Framed), true);
+    ASSERT_TRUE(WaitFor([&] { return rig.owner.frames.size() >= 2; }, 3000));
+    PumpFor(20);
+    int starred = 0;
+    for (const std::string& line : rig.owner.monitor) {
+        EXPECT_EQ(line.find("5A 71 37 21"), std::string::npos) << line;
+        if (line.find("** ** ** **") != std::string::npos) ++starred;
+    }
+    EXPECT_EQ(starred, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, SimLink, ::testing::Values(Kind::Usb, Kind::Tcp, Kind::Pty),
                          [](const auto& info) { return KindName(info.param); });
 

@@ -1,9 +1,11 @@
 #include "link/LCommProc.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +53,21 @@ void CloseFd(int& fd) {
 
 } // namespace
 
+std::optional<std::string> LCommProc::PortProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string("the port does not exist")
+                               : std::string("cannot reach the port: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a serial port";
+    if (!S_ISCHR(st.st_mode)) return "is not a serial port (not a terminal device)";
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot open the port: ") + std::strerror(errno);
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    if (!terminal) return "is not a serial port (not a terminal device)";
+    return std::nullopt;
+}
+
 LCommProc::LCommProc(LinkOwner& owner, std::string path, int baudRate, int byteSize, int parity,
                      int stopBits)
     : LProtocolLink(owner, kTxCapacity, false, Address::Box, kKeepAliveReplyTimeoutMs),
@@ -97,7 +114,12 @@ bool LCommProc::OpenDevice() {
 }
 
 void LCommProc::CloseDevice() {
-    if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
+    if (fd_ >= 0) {
+        ::tcflush(fd_, TCIOFLUSH);
+        // The exclusive claim outlives this descriptor while anyone else holds the port open
+        // (a pseudo-terminal's other side); give it back so the next link can open it.
+        ::ioctl(fd_, TIOCNXCL);
+    }
     CloseFd(fd_);
     CloseFd(wake_[0]);
     CloseFd(wake_[1]);

@@ -10,6 +10,7 @@
 #include "link/LProtocolLink.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace kv90 {
@@ -26,6 +27,11 @@ class LCommProc : public LProtocolLink {
     ~LCommProc() override;
 
     const std::string& Path() const { return path_; }
+
+    // Why `path` cannot be a serial port: it does not exist, or is not a terminal device (a
+    // folder, a plain file, /dev/null). Nothing when it is one. Opens it for a moment without
+    // waiting on it and without making it the controlling terminal.
+    static std::optional<std::string> PortProblem(const std::string& path);
 
   protected:
     bool OpenDevice() override;

@@ -18,6 +18,10 @@ bool LNetProc::Connect() {
     return ownSocket_ && ownSocket_->Activate(host_, port_);
 }
 
+void LNetProc::PeerLost() {
+    if (IsOpen()) PostLinkEvent(LinkEvent::PortError, TxByte(2));
+}
+
 bool LNetProc::OpenDevice() {
     LinkOwner& owner = Owner();
     socket_->SetMonitor([&owner](const std::string& line) { owner.OnMonitorLine(line); });

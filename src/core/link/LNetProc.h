@@ -22,6 +22,8 @@ class LNetProc : public LEventLink {
     // Activates the socket with the address given at construction (own socket only).
     bool Connect();
     LNetSocket& Socket() { return *socket_; }
+    // The socket closed or failed (when it reports that): link event 1, a port error.
+    void PeerLost();
 
   protected:
     bool OpenDevice() override;

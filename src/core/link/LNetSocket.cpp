@@ -12,8 +12,22 @@ LNetSocket::LNetSocket() : socket_(std::make_unique<QTcpSocket>()) {
     QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(),
                      [this] { OnReadyRead(); });
     // Frames are small and answered one at a time: never hold one back to coalesce.
-    QObject::connect(socket_.get(), &QTcpSocket::connected, socket_.get(),
-                     [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    QObject::connect(socket_.get(), &QTcpSocket::connected, socket_.get(), [this] {
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connectedOnce_ = true;
+        connectProblem_.clear();
+    });
+    QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, socket_.get(),
+                     [this](QAbstractSocket::SocketError) {
+                         if (!connectedOnce_)
+                             connectProblem_ = socket_->errorString().toStdString();
+                         OnLost();
+                     });
+    QObject::connect(socket_.get(), &QTcpSocket::disconnected, socket_.get(), [this] { OnLost(); });
+}
+
+void LNetSocket::OnLost() {
+    if (reportPeerLoss_ && link_) link_->PeerLost();
 }
 
 LNetSocket::~LNetSocket() {
@@ -28,6 +42,8 @@ bool LNetSocket::Activate(const QString& host, quint16 port) {
                                ? QStringLiteral("127.0.0.1")
                                : h;
     socket_->abort();
+    connectedOnce_ = false;
+    connectProblem_.clear();
     socket_->connectToHost(target, port);
     return true;
 }

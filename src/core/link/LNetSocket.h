@@ -40,6 +40,12 @@ class LNetSocket {
 
     // Writes a frame and keeps it for the short-read resend.
     void Write(const Bytes& frame);
+    // Off (as the link manager's timings assume): a connection that closes or fails shows up
+    // only as time-outs. On: the attached link reports it at once as a port error, so a box
+    // that went away is noticed without waiting out every resend.
+    void SetReportPeerLoss(bool on) { reportPeerLoss_ = on; }
+    // Why the last connection attempt failed before it ever connected; empty otherwise.
+    std::string ConnectProblem() const { return connectProblem_; }
     // Where monitor lines of short-read resends go ("NET RW ").
     void SetMonitor(std::function<void(const std::string&)> monitor) {
         monitor_ = std::move(monitor);
@@ -52,11 +58,15 @@ class LNetSocket {
         if (link_ == link) link_ = nullptr;
     }
     void OnReadyRead();
+    void OnLost();
 
     std::unique_ptr<QTcpSocket> socket_;
     LNetProc* link_ = nullptr;
     Bytes lastFrame_;
     std::function<void(const std::string&)> monitor_;
+    bool reportPeerLoss_ = false;
+    bool connectedOnce_ = false;
+    std::string connectProblem_;
 };
 
 } // namespace kv90

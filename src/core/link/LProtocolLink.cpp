@@ -353,10 +353,20 @@ void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t
     if (!monitor_) return;
     std::string line(prefix);
     line.reserve(prefix.size() + bytes.size() * 3 + verdict.size());
+    // A password never reaches a monitor: its bytes, and the check byte that would give away
+    // their sum, are shown as stars.
+    size_t secretFrom = bytes.size(), secretTo = bytes.size();
+    if (bytes.size() > 9 && bytes[2] == Address::Editor &&
+        (bytes[5] == Code::PassSubmit || bytes[5] == Code::SetLock)) {
+        secretFrom = bytes[5] == Code::PassSubmit ? 7 : 6;
+        secretTo = secretFrom + 4;
+    }
     char hex[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X ", b);
-        line += hex;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const bool secret = (i >= secretFrom && i < secretTo) ||
+                            (secretFrom < bytes.size() && i + 1 == bytes.size());
+        std::snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+        line += secret ? "** " : hex;
     }
     line += verdict;
     LinkOwner* owner = &owner_;

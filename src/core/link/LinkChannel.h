@@ -41,6 +41,9 @@ class ChannelFactory {
     // The TCP client: start connecting to ip (first octet in the top byte), or drop it.
     virtual void ActivateSocket(uint32_t ip) = 0;
     virtual void DeactivateSocket() = 0;
+    // Why the TCP client could not connect at all (refused, unreachable); empty when it did
+    // or has not tried.
+    virtual std::string NetProblem() const { return {}; }
 };
 
 } // namespace kv90

@@ -656,7 +656,7 @@ void LinkManager::OnParamBlock(uint8_t address, Payload p) {
         Progress().CloseProgress();
         // The parameter read ends the unit read, and the recall or factory default before it.
         if (active_ == Sequence::UnitRead || active_ == Sequence::Recall ||
-            active_ == Sequence::FactoryDefault)
+            active_ == Sequence::FactoryDefault || active_ == Sequence::ParameterRead)
             EndSequence(Outcome::Done);
         Listener().LinkReady();
         return;

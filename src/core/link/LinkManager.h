@@ -95,7 +95,13 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool DeviceFound() const { return deviceFound_; }
 
     // --- transfers and presets ---
-    bool UploadUnit();
+    // Every stored preset from `fromPreset` (1..17) on; the records of those before it stay
+    // as an earlier upload left them, so an upload cut off by a lost link can go on.
+    bool UploadUnit(int fromPreset = 1);
+    // The preset an upload is reading (or was, when its link was lost).
+    int UploadPresetIndex() const { return uploadPresetIndex_; }
+    // The box's current parameters into the model (blocks of code 39, as after a recall).
+    bool ReadParameters();
     bool StartDownload(const UnitFileContent& unit);
     void StorePreset(int index, const std::string& name);
     void RecallPreset(int number);

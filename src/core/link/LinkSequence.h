@@ -18,6 +18,7 @@ enum class Sequence {
     ModuleAddress,   // a new IP address for the box's network module
     Lock,            // the operation lock set; the link ends
     Unlock,          // the password of a locked box
+    ParameterRead,   // the box's current parameters into the model, to compare them
 };
 
 enum class Outcome { Done, Failed, Cancelled };

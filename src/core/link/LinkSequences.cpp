@@ -47,6 +47,8 @@ std::string_view SequenceName(Sequence sequence) {
         return "lock";
     case Sequence::Unlock:
         return "unlock";
+    case Sequence::ParameterRead:
+        return "parameter read";
     }
     return "sequence";
 }
@@ -59,12 +61,18 @@ bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string 
 
 std::string LinkManager::LostReason(const std::string& why) const {
     std::string reason = why;
-    if (active_ == Sequence::Download && downloadRecordIndex_ >= 1)
+    if (active_ == Sequence::Download && operationState_ == OperationState::DownloadStart)
+        reason += " while the box was being erased for the download; its presets may be gone";
+    else if (active_ == Sequence::Download && operationState_ == OperationState::DownloadRecords)
+        reason += " while the preset table was being written; the box holds a partial download";
+    else if (active_ == Sequence::Download && downloadRecordIndex_ >= 1)
         reason += " during record " + std::to_string(downloadRecordIndex_) + " of " +
                   std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
                   "; the box holds a partial download";
     else if (active_ == Sequence::Upload)
         reason += " while reading preset " + std::to_string(uploadPresetIndex_);
+    else if (active_ == Sequence::PresetFileApply)
+        reason += " while the preset was being sent; the box may hold part of it, all muted";
     return reason;
 }
 
@@ -75,7 +83,7 @@ bool LinkManager::PresetStored(int number) const {
     return number == kLastRecord && model_.systemBlock[0] != 0;
 }
 
-bool LinkManager::UploadUnit() {
+bool LinkManager::UploadUnit(int fromPreset) {
     if (!connected_) {
         Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
         return FailAtOnce(Sequence::Upload, "not linked to a box", "SID_INFO_CON_FIRST");
@@ -86,8 +94,13 @@ bool LinkManager::UploadUnit() {
     for (int i = 0; i < 16; ++i)
         if (model_.presetSlotUsed[size_t(i)]) {
             ++count;
-            if (uploadPresetIndex_ == 255) uploadPresetIndex_ = i + 1;
+            if (i + 1 < fromPreset)
+                ++uploadProgress_;
+            else if (uploadPresetIndex_ == 255)
+                uploadPresetIndex_ = i + 1;
         }
+    // Going on past the user presets: the seventeenth record is read if the box holds it.
+    if (count > 0 && uploadPresetIndex_ == 255) uploadPresetIndex_ = kLastRecord;
     if (count == 0) {
         Messages().ShowInformation("SID_INFO_NO_SAVE_EXIST", nullptr);
         return FailAtOnce(Sequence::Upload, "the box holds no stored preset",
@@ -97,7 +110,7 @@ bool LinkManager::UploadUnit() {
     tmInLevelDet_.stop();
     Meters().ResetMeters();
     SendCommand(CM_MCS_READ_EEPROM(deviceAddress_, 0, int(kSystemBlockSize)), true);
-    Progress().SetProgressPosition(0);
+    Progress().SetProgressPosition(uploadProgress_);
     Progress().SetProgressMax(count);
     Progress().SetProgressText(Text("SID_UPLOAD_PRESET"));
     Progress().ShowProgress(true);
@@ -106,7 +119,23 @@ bool LinkManager::UploadUnit() {
 
 void LinkManager::OnEeprom(Payload p) {
     model_.StoreSystemBlock(p);
+    // Resumed past the user presets with no seventeenth record: nothing is left to read.
+    if (uploadPresetIndex_ == kLastRecord && !PresetStored(kLastRecord)) {
+        uploadPresetIndex_ = kLastRecord + 1;
+        StartSingleShot(tmPolling_, t_.polling);
+        Progress().CloseProgress();
+        StartSingleShot(tmUpload_, t_.upload);
+        return;
+    }
     SelectUploadPreset(uploadPresetIndex_, deviceAddress_);
+}
+
+bool LinkManager::ReadParameters() {
+    if (!connected_) return FailAtOnce(Sequence::ParameterRead, "not linked to a box");
+    BeginSequence(Sequence::ParameterRead);
+    SetReplyTimeout(t_.sequenceReply);
+    Send(Cmd::ReadParamBlock, 0, true);
+    return true;
 }
 
 void LinkManager::SelectUploadPreset(int number, uint8_t address) {

@@ -37,6 +37,7 @@ TransportChannels::TransportChannels(Config config)
     : config_(std::move(config)),
       serialPorts_(config_.serialSource ? SerialPortList(config_.serialSource) : SerialPortList()) {
     serialPorts_.SetNamedPorts(config_.namedSerialPorts);
+    socket_.SetReportPeerLoss(config_.reportPeerLoss);
 }
 
 TransportChannels::~TransportChannels() = default;

@@ -26,6 +26,8 @@ class TransportChannels : public ChannelFactory {
         QStringList namedSerialPorts;
         // Look for the box's HID interface at all.
         bool useHid = true;
+        // A TCP connection that closes or fails is reported at once (see LNetSocket).
+        bool reportPeerLoss = false;
         // Makes the HID device; empty: hidapi on the box's interface.
         std::function<std::unique_ptr<HidDevice>()> hidDevice;
     };
@@ -40,6 +42,7 @@ class TransportChannels : public ChannelFactory {
     std::vector<std::string> SerialPorts() const override;
     void ActivateSocket(uint32_t ip) override;
     void DeactivateSocket() override;
+    std::string NetProblem() const override { return socket_.ConnectProblem(); }
 
     LNetSocket& Socket() { return socket_; }
 

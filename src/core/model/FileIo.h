@@ -5,6 +5,7 @@
 #include "protocol/Bytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,11 +16,26 @@ struct FileBytes {
     uintmax_t size{}; // the file's full length
 };
 
-// Reads up to `limit` bytes of a regular file.
+// Reads up to `limit` bytes of a regular file. Anything else (a folder, a FIFO, a device) is
+// refused without waiting on it.
 Result<FileBytes> ReadFileBytes(const std::string& path, size_t limit);
 
+// What replacing a file may do.
+enum class Replace {
+    Writable,   // refuse a file the user may not write (read-only)
+    EvenLocked, // replace a read-only file too (the user said so)
+};
+
+// Why `path` could not be written as a whole new file, or nothing when it could: its folder
+// must exist and take new files, and an existing file must be a regular one the user may
+// replace. Lets a command refuse before a long transfer rather than after it.
+std::optional<std::string> CannotReplace(const std::string& path,
+                                         Replace replace = Replace::Writable);
+
 // Writes through a temporary file in the same folder and renames it into place, so the
-// target is either the old file or the complete new one.
-Result<bool> WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// target is either the old file or the complete new one. A replaced file keeps its mode;
+// a symbolic link is followed and the file it names is replaced.
+Result<bool> WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                 Replace replace = Replace::Writable);
 
 } // namespace kv90

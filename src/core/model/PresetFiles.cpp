@@ -56,8 +56,8 @@ Result<Bytes> ReadPresetFile(const std::string& path) {
     return DecodePresetFile(read.value().bytes, read.value().size);
 }
 
-Result<bool> SavePresetFile(LUnitControl& model, const std::string& path) {
-    return WriteFileAtomically(path, EncodePresetFile(model.BuildPresetBody()));
+Result<bool> SavePresetFile(LUnitControl& model, const std::string& path, Replace replace) {
+    return WriteFileAtomically(path, EncodePresetFile(model.BuildPresetBody()), replace);
 }
 
 std::string PresetFileName(const std::string& chosen, std::string_view extension) {
@@ -120,8 +120,8 @@ Result<UnitFileContent> ReadUnitFile(const std::string& path) {
     return DecodeUnitFile(read.value().bytes, read.value().size);
 }
 
-Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path) {
-    return WriteFileAtomically(path, EncodeUnitFile(model));
+Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path, Replace replace) {
+    return WriteFileAtomically(path, EncodeUnitFile(model), replace);
 }
 
 bool UnitRecordInUse(std::span<const uint8_t> record) {

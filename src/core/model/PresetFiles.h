@@ -1,6 +1,7 @@
 // Preset files (.prs) and unit files (.unt): their bytes, checks and names.
 #pragma once
 
+#include "model/FileIo.h"
 #include "model/LUnitControl.h"
 #include "model/Result.h"
 #include "protocol/Bytes.h"
@@ -33,7 +34,8 @@ Bytes EncodePresetFile(std::span<const uint8_t> body);
 Result<Bytes> DecodePresetFile(std::span<const uint8_t> file, uintmax_t fileSize);
 Result<Bytes> ReadPresetFile(const std::string& path);
 // Builds the body from the model (which clears its all-mute bit) and writes the file.
-Result<bool> SavePresetFile(LUnitControl& model, const std::string& path);
+Result<bool> SavePresetFile(LUnitControl& model, const std::string& path,
+                            Replace replace = Replace::Writable);
 
 // The name a save dialog's choice is stored under: everything from the first '.' of the
 // file name is dropped (the folder is kept whole) and `extension` (".prs") appended.
@@ -52,7 +54,8 @@ struct UnitFileContent {
 Bytes EncodeUnitFile(const LUnitControl& model);
 Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t fileSize);
 Result<UnitFileContent> ReadUnitFile(const std::string& path);
-Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path);
+Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path,
+                          Replace replace = Replace::Writable);
 
 // First image byte of a preset the box holds.
 inline constexpr uint8_t kStoredPresetMark = 0xFF;
