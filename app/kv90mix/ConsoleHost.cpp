@@ -27,8 +27,10 @@ void ConsoleHost::ShowMessage(const std::string& text) {
 
 void ConsoleHost::SetScanButtonsEnabled(bool enabled) {
     // The scan has given up: nothing answered, or the candidate broke off.
-    if (enabled && failure.empty() && !linked)
+    if (enabled && failure.empty() && !linked) {
         failure = scanText_ == "Link Broken" ? "the link broke off" : "no box answered";
+        linkTrouble = true;
+    }
 }
 
 void ConsoleHost::ShowUnlockDialog() {
@@ -41,7 +43,9 @@ void ConsoleHost::PresetListNameChanged(int number, const std::string& name) {
 }
 
 void ConsoleHost::LinkBroken() {
-    if (failure.empty()) failure = linked ? "the link to the box was lost" : "no box answered";
+    if (!failure.empty()) return;
+    failure = linked ? "the link to the box was lost" : "no box answered";
+    linkTrouble = true;
 }
 
 void ConsoleHost::ShowProgress(bool /*modal*/) {

@@ -48,10 +48,20 @@ class ConsoleHost : public TextSource,
     // Called when the box asks for its password; returns false when there is none to give.
     std::function<bool()> onUnlock;
 
+    // A new attempt to link: what went wrong before is forgotten.
+    void BeginLink() {
+        failure.clear();
+        linkTrouble = false;
+        linked = false;
+    }
+
     int ready = 0;
     bool wasLocked = false;
     bool linked = false; // set by the runner once the unit read has ended
     std::string failure; // why the box failed; empty while all is well
+    // The failure is the link's (nothing answered, the link broke off or was lost), not the
+    // box's answer: linking again may help.
+    bool linkTrouble = false;
     std::array<std::string, 17> presetNames{};
     std::vector<SequenceResult> results;
 

@@ -1,5 +1,5 @@
-// `kv90mix [--tcp HOST[:PORT] | --serial PORT | --usb] [--password P] COMMAND ...`: the
-// installer's commands on a box, run by the editor's own link manager.
+// `kv90mix [--tcp HOST[:PORT] | --serial PORT | --usb] [--password P] [--retries N] [--force]
+// COMMAND ...`: the installer's commands on a box, run by the editor's own link manager.
 #pragma once
 
 #include "link/LinkChannel.h"
@@ -7,6 +7,7 @@
 #include "model/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,12 +15,21 @@
 
 namespace kv90::cli {
 
+inline constexpr int kDefaultRetries = 3;
+
 struct DeviceRequest {
     enum class Medium { Tcp, Serial, Usb } medium = Medium::Tcp;
     uint32_t ip = 0; // TCP: the box's address
     uint16_t port = 9761;
     std::string serialPort;
     std::optional<std::string> password;
+    enum class PasswordFrom { None, CommandLine, Environment } passwordFrom = PasswordFrom::None;
+    // Asked when the box turns out to be locked and no password was given (a terminal
+    // prompt in the tool); empty: nobody to ask.
+    std::function<std::optional<std::string>()> askPassword;
+    // Times the tool links again after losing the box, within one command.
+    int retries = kDefaultRetries;
+    bool replaceReadOnly = false; // --force: an output file marked read-only is replaced
     std::string command;
     std::vector<std::string> args;
 };

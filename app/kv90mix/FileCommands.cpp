@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "TextReport.h"
+#include "model/BoxText.h"
 #include "model/PresetFiles.h"
 
 #include <cstdio>
@@ -113,7 +114,7 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
     for (size_t k = 0; k < c.records.size(); ++k) {
         out << (k < 16 ? "U" : "#") << (k + 1 < 10 ? "0" : "") << k + 1 << "  ";
         if (UnitRecordInUse(c.records[k]))
-            out << "\"" << UnitRecordName(c.records[k]) << "\"\n";
+            out << "\"" << EscapedText(UnitRecordName(c.records[k])) << "\"\n";
         else
             out << "(empty)\n";
     }

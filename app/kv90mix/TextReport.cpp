@@ -1,5 +1,7 @@
 #include "TextReport.h"
 
+#include "model/BoxText.h"
+
 #include <cstdio>
 
 namespace kv90::cli {
@@ -71,7 +73,7 @@ void WriteRecord(const ParamNode& record, std::ostream& out, int inputChannel = 
 } // namespace
 
 std::string ValueText(const ParamNode& leaf) {
-    if (leaf.kind == ParamNode::Kind::Text) return "\"" + leaf.text + "\"";
+    if (leaf.kind == ParamNode::Kind::Text) return "\"" + EscapedText(leaf.text) + "\"";
     if (leaf.display == Display::Plain) return std::to_string(leaf.number);
     return std::to_string(leaf.number) + " (" + Reading(leaf) + ")";
 }
@@ -81,7 +83,7 @@ void WritePresetReport(const ParamNode& tree, std::ostream& out) {
     static const char* const kOutputs[] = {"Out1 main", "Out2 centre", "Out3 subwoofer",
                                            "Out4 auxiliary"};
     if (const ParamNode* name = tree.Child("presetName"))
-        out << "preset name \"" << name->text << "\"\n";
+        out << "preset name \"" << EscapedText(name->text) << "\"\n";
     if (const ParamNode* inputs = tree.Child("inputs"))
         for (const ParamNode& in : inputs->children) {
             out << "\n" << kInputs[in.index] << "\n";

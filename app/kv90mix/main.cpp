@@ -1,5 +1,6 @@
 // kv90mix: the command-line tool for installers and scripts.
 #include "CurveCommand.h"
+#include "DeviceChecks.h"
 #include "DeviceCommands.h"
 #include "FileCommands.h"
 #include "link/TransportChannels.h"
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "  unt show FILE [--json]  print the system block and the presets of a unit file\n"
     "  curve FILE --channel CH [--set voice|dance] [--csv]  a channel's EQ response, 4096 points\n"
     "\n"
-    "usage: kv90mix (--tcp HOST[:PORT] | --serial PORT | --usb) [--password P] COMMAND ...\n"
+    "usage: kv90mix (--tcp HOST[:PORT] | --serial PORT | --usb) [--retries N] [--force]\n"
+    "               [--password P] COMMAND ...\n"
     "  info                    identification, firmware date, lock, current and stored presets\n"
     "  read FILE.prs           save the box's current parameters as a preset file\n"
     "  write FILE.prs          load a preset file into the box\n"
@@ -32,6 +34,9 @@ constexpr const char* kUsage =
     "  memory-mode memorize|forget|u01   what the box keeps over a power cycle\n"
     "  set-module-ip A.B.C.D   set the IP address of the box's network module\n"
     "  lock PASSWORD           lock the box's operation with a 1..4 character password\n"
+    "A locked box is opened with KV90MIX_PASSWORD, or the tool asks for the password on the\n"
+    "terminal (--password also works, but other users can see it). A lost link is made again\n"
+    "up to --retries times (default 3); --force replaces a read-only output file.\n"
     "exit codes: 0 done, 1 the box failed (the reason is printed), 2 bad usage or file\n";
 
 } // namespace
@@ -49,12 +54,19 @@ int main(int argc, char** argv) {
             std::cerr << "kv90mix: " << request.error() << "\n";
             return kExitUsage;
         }
+        if (auto env = TakePasswordFromEnvironment(request.value()); !env) {
+            std::cerr << "kv90mix: " << env.error() << "\n";
+            return kExitUsage;
+        }
+        if (::isatty(0)) request.value().askPassword = PromptPassword;
         QCoreApplication app(argc, argv);
         const DeviceRequest& r = request.value();
         kv90::TransportChannels::Config config;
         config.netPort = r.port;
         config.serialSource = [] { return std::vector<kv90::SerialPort>{}; }; // only the port named
         config.useHid = r.medium == DeviceRequest::Medium::Usb;
+        // A box that drops its connection is noticed at once, not after every resend.
+        config.reportPeerLoss = true;
         if (r.medium == DeviceRequest::Medium::Serial)
             config.namedSerialPorts = {QString::fromStdString(r.serialPort)};
         kv90::TransportChannels channels(config);

@@ -10,8 +10,13 @@ bool SimFaults::Chance(double p) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p;
 }
 
-bool SimFaults::Accept() {
+bool SimFaults::Accept(uint8_t code) {
     ++seen_;
+    if (vanished_) return false;
+    if (code == options_.vanishCode && ++vanishSeen_ >= options_.vanishAt) {
+        vanished_ = true;
+        return false;
+    }
     if (options_.silentAfter >= 0 && seen_ > uint64_t(options_.silentAfter)) return false;
     if (Chance(options_.drop)) {
         ++dropped_;

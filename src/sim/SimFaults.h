@@ -19,15 +19,21 @@ struct SimFaultOptions {
     int64_t silentAfter = -1; // stop answering after this many frames; < 0 never
     int baud = 0;             // pace replies at this line rate (10 bits a byte); 0 = no pacing
     uint32_t seed = 1;
+    // The box goes away (as if switched off) when it receives the `vanishAt`-th frame with
+    // command code `vanishCode`: that frame is not answered and every link end closes.
+    int vanishCode = -1;
+    int vanishAt = 1;
 };
 
 class SimFaults {
   public:
     explicit SimFaults(const SimFaultOptions& options = {});
 
-    // Called once per received frame: false when the frame is to be ignored (dropped, or the
-    // box has fallen silent).
-    bool Accept();
+    // Called once per received frame with its command code: false when the frame is to be
+    // ignored (dropped, or the box has fallen silent or gone away).
+    bool Accept(uint8_t code);
+    // The box has gone away (see SimFaultOptions::vanishCode).
+    bool Vanished() const { return vanished_; }
     // Damages a reply frame in place, when chance says so: an end marker, or another byte
     // after the start marker. Returns true when the reply was damaged.
     bool MaybeCorrupt(Bytes& reply);
@@ -49,6 +55,8 @@ class SimFaults {
     uint64_t seen_ = 0;
     uint64_t dropped_ = 0;
     uint64_t corrupted_ = 0;
+    int vanishSeen_ = 0;
+    bool vanished_ = false;
 };
 
 } // namespace kv90

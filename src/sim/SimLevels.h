@@ -6,8 +6,8 @@
 // from a request counter, so a given sequence of requests always gives the same bytes.
 #pragma once
 
-#include "protocol/LCmd.h"
 #include "model/UnitImage.h"
+#include "protocol/LCmd.h"
 
 #include <array>
 #include <cstdint>

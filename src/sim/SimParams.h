@@ -6,8 +6,8 @@
 // here. Indices outside what the box has are ignored, never stored.
 #pragma once
 
-#include "protocol/LCmd.h"
 #include "model/LUnitControl.h"
+#include "protocol/LCmd.h"
 
 #include <cstdint>
 #include <span>

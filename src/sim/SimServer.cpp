@@ -43,7 +43,7 @@ bool MakeRaw(int fd) {
 } // namespace
 
 SimServer::SimServer(SimBox& box, SimFaults& faults)
-    : box_(box), tcpEnd_(box, faults), ptyEnd_(box, faults) {
+    : box_(box), faults_(faults), tcpEnd_(box, faults), ptyEnd_(box, faults) {
     if (pipe(wakeFds_) == 0) {
         SetNonBlocking(wakeFds_[0]);
         SetNonBlocking(wakeFds_[1]);
@@ -163,9 +163,24 @@ void SimServer::Run() {
             }
             if (listen >= 0 && (fds[listen].revents & POLLIN)) Accept();
         }
+        if (faults_.Vanished()) {
+            GoAway();
+            return;
+        }
         Flush(tcpEnd_, client_, true);
         Flush(ptyEnd_, pty_, false);
     }
+}
+
+void SimServer::GoAway() {
+    // Switched off: replies not yet sent are lost, the peer sees its connection close and the
+    // terminal hang up.
+    client_.pending.clear();
+    pty_.pending.clear();
+    CloseFd(client_.fd);
+    CloseFd(listenFd_);
+    CloseFd(pty_.fd);
+    CloseFd(ptySlaveFd_);
 }
 
 void SimServer::Accept() {

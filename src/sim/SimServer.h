@@ -32,7 +32,8 @@ class SimServer {
     int Port() const { return port_; }
     const std::string& PtyPath() const { return ptyPath_; }
 
-    // Serves until Stop(); returns at once when Stop() came first.
+    // Serves until Stop(), or until the box goes away (a fault); returns at once when Stop()
+    // came first.
     void Run();
     // Safe from any thread and from a signal handler.
     void Stop();
@@ -46,6 +47,7 @@ class SimServer {
     };
 
     void Accept();
+    void GoAway();
     void CloseClient();
     void ReadClient();
     void ReadPty();
@@ -54,6 +56,7 @@ class SimServer {
     std::optional<timespec> PollTimeout() const; // until the next paced reply is due
 
     SimBox& box_;
+    SimFaults& faults_;
     SimEndpoint tcpEnd_;
     SimEndpoint ptyEnd_;
     int listenFd_ = -1;

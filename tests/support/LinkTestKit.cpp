@@ -178,16 +178,33 @@ PtyPeer::PtyPeer() {
 }
 
 SimService::SimService(const SimFaultOptions& faults, const SimConfig& config)
-    : box_(config), faults_(faults), server_(box_, faults_) {
-    std::string error;
-    if (!server_.OpenTcp(0, &error) || !server_.OpenPty(&error))
-        throw std::runtime_error("simulator: " + error);
-    thread_ = std::thread([this] { server_.Run(); });
+    : box_(config), faults_(faults) {
+    Start();
 }
 
 SimService::~SimService() {
-    server_.Stop();
+    Stop();
+}
+
+void SimService::Start() {
+    server_ = std::make_unique<SimServer>(box_, faults_);
+    std::string error;
+    if (!server_->OpenTcp(0, &error) || !server_->OpenPty(&error))
+        throw std::runtime_error("simulator: " + error);
+    thread_ = std::thread([this] { server_->Run(); });
+}
+
+void SimService::Stop() {
+    if (!thread_.joinable()) return;
+    server_->Stop();
     thread_.join();
+}
+
+void SimService::Restart(const SimFaultOptions& faults) {
+    Stop();
+    server_.reset();
+    faults_ = SimFaults(faults);
+    Start();
 }
 
 Bytes ReplyFrame(uint8_t code, std::initializer_list<int> payload, uint8_t source) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -124,14 +125,23 @@ class SimService {
   public:
     explicit SimService(const SimFaultOptions& faults = {}, const SimConfig& config = {});
     ~SimService();
-    int Port() const { return server_.Port(); }
-    const std::string& PtyPath() const { return server_.PtyPath(); }
+    int Port() const { return server_->Port(); }
+    const std::string& PtyPath() const { return server_->PtyPath(); }
+    // The box. While it is served, only the server's thread may touch it: Stop first.
     SimBox& Box() { return box_; }
+    const SimFaults& Faults() const { return faults_; }
+
+    // Stops serving (the link ends stay open; the box keeps its state).
+    void Stop();
+    // Serves the same box again, on a new port and terminal, with these faults.
+    void Restart(const SimFaultOptions& faults);
 
   private:
+    void Start();
+
     SimBox box_;
     SimFaults faults_;
-    SimServer server_;
+    std::unique_ptr<SimServer> server_;
     std::thread thread_;
 };
 

@@ -122,6 +122,7 @@ void LinkManager::OnEeprom(Payload p) {
     // Resumed past the user presets with no seventeenth record: nothing is left to read.
     if (uploadPresetIndex_ == kLastRecord && !PresetStored(kLastRecord)) {
         uploadPresetIndex_ = kLastRecord + 1;
+        EndSequence(Outcome::Done);
         StartSingleShot(tmPolling_, t_.polling);
         Progress().CloseProgress();
         StartSingleShot(tmUpload_, t_.upload);
@@ -155,6 +156,9 @@ void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
         ++uploadPresetIndex_;
     } while (uploadPresetIndex_ < 18 && !PresetStored(uploadPresetIndex_));
     if (uploadPresetIndex_ > kLastRecord) {
+        // The box has given every stored preset: the upload is done; saving it is the
+        // window's file step.
+        EndSequence(Outcome::Done);
         StartSingleShot(tmPolling_, t_.polling);
         Progress().CloseProgress();
         StartSingleShot(tmUpload_, t_.upload);
@@ -167,8 +171,8 @@ void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
 
 void LinkManager::SaveUpload() {
     tmInLevelDet_.start();
-    // The box has given every stored preset; where they go is the window's file step.
-    EndSequence(Outcome::Done);
+    // The upload has ended at its last block already; another sequence may be under way now.
+    if (active_ == Sequence::Upload) EndSequence(Outcome::Done);
     const auto chosen = Files().AskUnitFileName();
     if (chosen) {
         const std::string path = PresetFileName(*chosen, ".unt");

@@ -68,7 +68,7 @@ std::optional<std::string> BoxTextProblem(std::string_view utf8, size_t maxChars
             problem = secret
                           ? "the " + w + " holds a character the box cannot store"
                           : "the " + w + " holds '" + std::string(utf8.substr(start, at - start)) +
-                                "' (" + CodePointName(*cp) + "), which the box cannot store";
+                                "' (" + CodePointName(*cp) + ")";
     }
     if (problem) return *problem + "; the box keeps printable ASCII only";
     if (chars > maxChars)

@@ -134,7 +134,7 @@ std::string UnitRecordName(std::span<const uint8_t> record) {
     // The record holds its number, then the preset's image: byte 0, then the 7 name bytes.
     std::string name;
     for (size_t i = 2; i < 9 && i < record.size(); ++i)
-        name += char(record[i] >= 32 && record[i] < 127 ? record[i] : ' ');
+        name += char(record[i]);
     return name;
 }
 

@@ -60,7 +60,8 @@ Result<bool> SaveUnitFile(const LUnitControl& model, const std::string& path,
 // First image byte of a preset the box holds.
 inline constexpr uint8_t kStoredPresetMark = 0xFF;
 
-// Whether a unit-file record holds a preset (the download writes only those), and its name.
+// Whether a unit-file record holds a preset (the download writes only those), and its name's
+// 7 bytes as they stand (escape them before showing them).
 bool UnitRecordInUse(std::span<const uint8_t> record);
 std::string UnitRecordName(std::span<const uint8_t> record);
 
