@@ -8,7 +8,7 @@ namespace kv90 {
 void SimEndpoint::Receive(std::span<const uint8_t> bytes, Clock::time_point now) {
     if (resetting_) return;
     for (Bytes& frame : assembler_.Feed(bytes)) {
-        if (!faults_.Accept(frame[5])) continue;
+        if (!faults_.Accept(frame[5], now)) continue;
         std::optional<Bytes> reply = box_.HandleFrame(frame);
         const bool reset = box_.TakeResetRequest();
         if (reply) {

@@ -1,5 +1,7 @@
 #include "SimFaults.h"
 
+#include <utility>
+
 namespace kv90 {
 
 SimFaults::SimFaults(const SimFaultOptions& options) : options_(options), rng_(options.seed) {}
@@ -10,11 +12,16 @@ bool SimFaults::Chance(double p) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p;
 }
 
-bool SimFaults::Accept(uint8_t code) {
+bool SimFaults::Accept(uint8_t code, Clock::time_point now) {
     ++seen_;
-    if (vanished_) return false;
-    if (code == options_.vanishCode && ++vanishSeen_ >= options_.vanishAt) {
-        vanished_ = true;
+    ++seenByCode_[code];
+    if (vanished_ || now < outageEnd_) return false;
+    if (code == options_.outageCode && ++outageSeen_ == options_.outageAt) {
+        outageStarted_ = true;
+        if (options_.outageMs < 0)
+            vanished_ = true;
+        else
+            outageEnd_ = now + std::chrono::milliseconds(options_.outageMs);
         return false;
     }
     if (options_.silentAfter >= 0 && seen_ > uint64_t(options_.silentAfter)) return false;
@@ -37,6 +44,10 @@ bool SimFaults::MaybeCorrupt(Bytes& reply) {
     reply[at] ^= uint8_t(std::uniform_int_distribution<int>(1, 255)(rng_));
     ++corrupted_;
     return true;
+}
+
+bool SimFaults::TakeOutageStart() {
+    return std::exchange(outageStarted_, false);
 }
 
 std::chrono::nanoseconds SimFaults::WireTime(size_t bytes) const {

@@ -7,6 +7,7 @@
 #include "protocol/LCmd.h"
 
 #include <chrono>
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -19,21 +20,30 @@ struct SimFaultOptions {
     int64_t silentAfter = -1; // stop answering after this many frames; < 0 never
     int baud = 0;             // pace replies at this line rate (10 bits a byte); 0 = no pacing
     uint32_t seed = 1;
-    // The box goes away (as if switched off) when it receives the `vanishAt`-th frame with
-    // command code `vanishCode`: that frame is not answered and every link end closes.
-    int vanishCode = -1;
-    int vanishAt = 1;
+    // An outage: when the box receives the `outageAt`-th frame with command code
+    // `outageCode`, it answers nothing for `outageMs` milliseconds, that frame included, and
+    // a TCP client's connection is closed. A negative `outageMs` is for good: the box is
+    // switched off and every link end closes.
+    int outageCode = -1;
+    int outageAt = 1;
+    int outageMs = -1;
 };
 
 class SimFaults {
   public:
     explicit SimFaults(const SimFaultOptions& options = {});
 
+    using Clock = std::chrono::steady_clock;
+
     // Called once per received frame with its command code: false when the frame is to be
-    // ignored (dropped, or the box has fallen silent or gone away).
-    bool Accept(uint8_t code);
-    // The box has gone away (see SimFaultOptions::vanishCode).
+    // ignored (dropped, or the box has fallen silent or is out).
+    bool Accept(uint8_t code, Clock::time_point now = Clock::now());
+    // The box has been switched off for good (see SimFaultOptions::outageCode).
     bool Vanished() const { return vanished_; }
+    // True once when an outage has begun: the link ends are to be closed.
+    bool TakeOutageStart();
+    // Frames received with this command code.
+    uint64_t FramesSeen(uint8_t code) const { return seenByCode_[code]; }
     // Damages a reply frame in place, when chance says so: an end marker, or another byte
     // after the start marker. Returns true when the reply was damaged.
     bool MaybeCorrupt(Bytes& reply);
@@ -55,8 +65,11 @@ class SimFaults {
     uint64_t seen_ = 0;
     uint64_t dropped_ = 0;
     uint64_t corrupted_ = 0;
-    int vanishSeen_ = 0;
+    std::array<uint64_t, 256> seenByCode_{};
+    int outageSeen_ = 0;
     bool vanished_ = false;
+    bool outageStarted_ = false;
+    Clock::time_point outageEnd_{};
 };
 
 } // namespace kv90

@@ -163,9 +163,12 @@ void SimServer::Run() {
             }
             if (listen >= 0 && (fds[listen].revents & POLLIN)) Accept();
         }
-        if (faults_.Vanished()) {
-            GoAway();
-            return;
+        if (faults_.TakeOutageStart()) {
+            if (faults_.Vanished()) {
+                GoAway();
+                return;
+            }
+            CloseClient(); // the box is out for a while: its connection drops
         }
         Flush(tcpEnd_, client_, true);
         Flush(ptyEnd_, pty_, false);

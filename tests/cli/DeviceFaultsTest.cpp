@@ -25,10 +25,13 @@ SimConfig Presets(int n) {
     return c;
 }
 
-SimFaultOptions VanishAt(int code, int occurrence) {
+// The box is switched off on receiving the `occurrence`-th frame of `code`, or, with
+// `ms` given, is out for that long.
+SimFaultOptions OutageAt(int code, int occurrence, int ms = -1) {
     SimFaultOptions f;
-    f.vanishCode = code;
-    f.vanishAt = occurrence;
+    f.outageCode = code;
+    f.outageAt = occurrence;
+    f.outageMs = ms;
     return f;
 }
 
@@ -75,7 +78,7 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
     };
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
-        SimService sim(VanishAt(p.code, p.occurrence));
+        SimService sim(OutageAt(p.code, p.occurrence));
         const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "0"});
         sim.Stop();
         ASSERT_TRUE(sim.Faults().Vanished());
@@ -106,7 +109,7 @@ TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
     };
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
-        SimService sim(VanishAt(p.code, p.occurrence), Presets(2));
+        SimService sim(OutageAt(p.code, p.occurrence), Presets(2));
         const std::string file = Path(std::string("cut-") + p.what + ".unt");
         const CliOutcome r = RunOnSim(sim, GetParam(), {"backup", file}, {"--retries", "0"});
         if (p.confirmed) {
@@ -134,11 +137,50 @@ TEST_P(DeviceFaults, PresetWriteCutOffIsAFailure) {
     };
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
-        SimService sim(VanishAt(p.code, p.occurrence));
+        SimService sim(OutageAt(p.code, p.occurrence));
         const CliOutcome r = RunOnSim(sim, GetParam(), {"write", file}, {"--retries", "0"});
         EXPECT_EQ(r.code, kExitDifferent) << r.out;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("the link to the box was lost"), std::string::npos) << r.err;
+    }
+}
+
+// A box out for a while (its connection dropped, or silent until the link watch gives up) is
+// linked to again, and the command goes on from the last step the box confirmed: a backup
+// keeps the presets it has read, a restore starts its download again from the erase.
+TEST_P(DeviceFaults, LostLinksAreMadeAgainAndTheWorkGoesOn) {
+    const std::string unit = Backup(3);
+    const Bytes reference = Slurp(unit);
+    {
+        SCOPED_TRACE("backup");
+        // Block 8 of preset 2 (the 40th block asked for).
+        SimService sim(OutageAt(Cmd::ReadPresetBlock, 40, 1500), Presets(3));
+        const std::string file = Path("resumed.unt");
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"backup", file});
+        sim.Stop();
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_NE(r.err.find("linking again (retry 1 of 3)"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(file), reference);
+        // Presets 1 and 2, then 2 again and 3: preset 1 was not read twice.
+        EXPECT_EQ(sim.Faults().FramesSeen(Cmd::SelectPreset), 4u);
+    }
+    {
+        SCOPED_TRACE("restore");
+        SimService sim(OutageAt(Code::Download, 40, 1500));
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit});
+        sim.Stop();
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        // Over the terminal the download's long time-outs may outlast the outage: then it
+        // simply goes on, with the block sent again.
+        if (r.err.find("linking again") != std::string::npos) {
+            EXPECT_NE(r.err.find("the download starts again from the beginning"),
+                      std::string::npos);
+            EXPECT_EQ(sim.Faults().FramesSeen(Cmd::FactoryDefault), 2u);
+        } else {
+            EXPECT_EQ(GetParam(), Medium::Pty) << r.err;
+        }
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(sim.Box().Eeprom().IsStored(n)) << n;
     }
 }
 
