@@ -52,6 +52,7 @@ class SimBox {
     const UnitImage& Image() const { return params_.Image(); }
     UnitImage& MutableImage() { return params_.Image(); }
     const SimEeprom& Eeprom() const { return eeprom_; }
+    SimEeprom& MutableEeprom() { return eeprom_; }
     SimLevels& Levels() { return levels_; }
     const SimConfig& Config() const { return config_; }
     bool LockActive() const { return !password_.empty(); }

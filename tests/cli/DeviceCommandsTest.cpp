@@ -1,6 +1,7 @@
 // kv90mix device commands against simulated boxes: arguments, outcomes and exit codes.
 #include "DeviceCommands.h"
 
+#include "DeviceChecks.h"
 #include "FileCommands.h"
 #include "model/PresetFiles.h"
 #include "sim/SimBox.h"
@@ -9,7 +10,9 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -26,12 +29,14 @@ class DeviceTest : public ::testing::Test {
     static void SetUpTestSuite() { EnsureCoreApplication(); }
 
     using Outcome = CliOutcome;
-    Outcome Run(std::vector<std::string> args, SimBox* box) {
+    Outcome Run(std::vector<std::string> args, SimBox* box,
+                const std::function<void(DeviceRequest&)>& adjust = nullptr) {
         FakeChannels channels;
         channels.netBox = box;
         auto request = ParseDeviceRequest(args);
         EXPECT_TRUE(request) << request.error();
         if (!request) return {kExitUsage, "", request.error()};
+        if (adjust) adjust(request.value());
         std::ostringstream out, err;
         const int code =
             RunDeviceCommand(request.value(), channels, out, err, false, LinkTimings::Scaled(0.02));
@@ -209,4 +214,163 @@ TEST_F(DeviceTest, WaitingForASilentBoxSleeps) {
     const double cpu = ProcessCpuSeconds() - cpu0;
     EXPECT_GT(wall, 0.3);
     EXPECT_LT(cpu, 0.2 * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
+
+// A preset write is read back: what the apply leaves unsent but the box has a command for is
+// sent by the tool; what the box cannot hold at all is named, and the write fails.
+TEST_F(DeviceTest, WriteNamesTheValuesTheBoxDoesNotHold) {
+    LUnitControl m;
+    ASSERT_TRUE(SavePresetFile(m, Path("clean.prs")));
+    m.image.inputs[0].limit = 80;       // no command: the limit channel 0 is micLimit
+    m.image.inputs[2].keyShift = 7;     // has a command the apply does not send
+    m.image.voiceOutputs[0].agc = 10;   // AGC exists on Out3 only
+    m.image.voiceOutputs[1].delayB = 5; // Out2 has no second delay
+    m.image.system.muteFlags = 0x06;    // mute codes 0 and 2, not sent by the apply
+    ASSERT_TRUE(SavePresetFile(m, Path("odd.prs")));
+
+    SimBox box;
+    const auto clean = Run({"--tcp", "127.0.0.1", "write", Path("clean.prs")}, &box);
+    EXPECT_EQ(clean.code, kExitOk) << clean.err;
+
+    const auto odd = Run({"--tcp", "127.0.0.1", "write", Path("odd.prs")}, &box);
+    EXPECT_EQ(odd.code, kExitDifferent);
+    EXPECT_EQ(odd.out, "");
+    const struct {
+        const char* field;
+        bool named;
+    } fields[] = {
+        {"inputs[0].limit: file 80, box 100", true},
+        {"voiceOutputs[0].agc: file 10", true},
+        {"voiceOutputs[1].delayB: file 5", true},
+        {"keyShift", false},
+        {"muteFlags", false},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(odd.err.find(f.field) != std::string::npos, f.named) << f.field << "\n"
+                                                                       << odd.err;
+    EXPECT_NE(odd.err.find("did not take 3 value(s)"), std::string::npos) << odd.err;
+    EXPECT_EQ(box.Image().inputs[2].keyShift, 7);
+    EXPECT_EQ(box.Image().system.muteFlags, 0x06);
+}
+
+// What the box cannot keep is refused before anything is sent, saying which character; what
+// the box holds is printed with its unprintable bytes escaped.
+TEST_F(DeviceTest, NamesAreCheckedByCharacterAndPrintedSafely) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{"--usb", "store", "4", "A\nB"}, "control character U+000A"},
+        {{"--usb", "store", "6", "\x01\x1b[31m"}, "control character U+0001"},
+        {{"--usb", "store", "6", "Ünïcødé"}, "'Ü' (U+00DC)"}, // 7 characters, 11 bytes
+        {{"--usb", "store", "6", "Eightchr"}, "has 8 characters"},
+        {{"--usb", "store", "6", "\xFF"}, "not valid UTF-8"},
+        {{"--usb", "lock", "\xC3\xA9"}, "password holds a character the box cannot store"},
+        {{"--usb", "--password", "a\tb", "info"}, "password holds a control character"},
+    };
+    for (const auto& c : refused) {
+        const auto r = ParseDeviceRequest(c.args);
+        ASSERT_FALSE(r) << c.says;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
+    }
+    EXPECT_TRUE(ParseDeviceRequest({"--usb", "store", "6", "Seven 7"}));
+
+    SimConfig config;
+    config.presets = 1;
+    SimBox box(config);
+    UnitImage named = box.Eeprom().PresetImage(1);
+    std::memcpy(named.presetName, "\x1b[31mX\n", 7);
+    box.MutableEeprom().StorePreset(1, named);
+    const auto info = Run({"--tcp", "127.0.0.1", "info"}, &box);
+    ASSERT_EQ(info.code, kExitOk) << info.err;
+    EXPECT_EQ(info.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(info.out.find("U01 \"\\x1B[31mX\\x0A\""), std::string::npos) << info.out;
+}
+
+// Wrong addresses, ports that are none and output files that cannot be written are refused
+// at once with exit 2, before any link is tried.
+TEST_F(DeviceTest, RefusedBeforeLinking) {
+    fs::create_directory(Path("folder"));
+    std::ofstream(Path("plain")) << "x";
+    std::ofstream(Path("locked.prs")) << "x";
+    fs::permissions(Path("locked.prs"), fs::perms::owner_read | fs::perms::group_read);
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--tcp", "8.8.8.8", "info"}, "8.8.8.8: this address may not be reached here"},
+        {{"--serial", Path("missing"), "info"}, "the port does not exist"},
+        {{"--serial", Path("folder"), "info"}, "is a folder, not a serial port"},
+        {{"--serial", Path("plain"), "info"}, "is not a serial port"},
+        {{"--serial", "/dev/null", "info"}, "is not a serial port"},
+        {{"--tcp", "127.0.0.1", "read", Path("no/such/folder/x.prs")}, "does not exist"},
+        {{"--tcp", "127.0.0.1", "backup", Path("folder")}, "is not a regular file"},
+        {{"--tcp", "127.0.0.1", "read", Path("locked.prs")}, "is read-only; it is not replaced"},
+    };
+    SimBox box;
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = Run(c.args, &box);
+        EXPECT_EQ(r.code, kExitUsage) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(opened.empty()) << c.says;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.says;
+    }
+    // Told to, the tool replaces a read-only file, which stays read-only.
+    const auto forced = Run({"--tcp", "127.0.0.1", "--force", "read", Path("locked.prs")}, &box);
+    EXPECT_EQ(forced.code, kExitOk) << forced.err;
+    EXPECT_EQ(fs::file_size(Path("locked.prs")), kPresetFileSize);
+    EXPECT_EQ(fs::status(Path("locked.prs")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read);
+}
+
+// The password reaches the box but never the tool's output; given on the command line it
+// earns one note that others can see it, from the environment or a prompt none.
+TEST_F(DeviceTest, PasswordsNeverShow) {
+    SimConfig config;
+    config.lockPassword = "Zq7x";
+    const std::string secret = "Zq7x";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void(DeviceRequest&)> adjust;
+        bool noted;
+        int code = kExitOk;
+    };
+    const Case cases[] = {
+        {"command line", {"--tcp", "127.0.0.1", "--password", secret, "info"}, nullptr, true},
+        {"environment",
+         {"--tcp", "127.0.0.1", "info"},
+         [](DeviceRequest& r) {
+             ::setenv("KV90MIX_PASSWORD", "Zq7x", 1);
+             ASSERT_TRUE(TakePasswordFromEnvironment(r));
+             ::unsetenv("KV90MIX_PASSWORD");
+         },
+         false},
+        {"prompt",
+         {"--tcp", "127.0.0.1", "info"},
+         [](DeviceRequest& r) {
+             r.askPassword = [] { return std::optional<std::string>("Zq7x"); };
+         },
+         false},
+        {"wrong one",
+         {"--tcp", "127.0.0.1", "--password", "Zq7y", "info"},
+         nullptr,
+         true,
+         kExitDifferent},
+    };
+    for (const Case& c : cases) {
+        SimBox box(config);
+        const auto r = Run(c.args, &box, c.adjust);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << c.what;
+        EXPECT_EQ(r.err.find("can be seen by other users") != std::string::npos, c.noted) << c.what;
+    }
+    ::setenv("KV90MIX_PASSWORD", "\x01", 1);
+    DeviceRequest bad;
+    const auto env = TakePasswordFromEnvironment(bad);
+    ::unsetenv("KV90MIX_PASSWORD");
+    ASSERT_FALSE(env);
+    EXPECT_NE(env.error().find("KV90MIX_PASSWORD: the password holds a control character"),
+              std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kv90;
 namespace fs = std::filesystem;
@@ -237,4 +238,55 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndNoLeftovers) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++entries;
     EXPECT_EQ(entries, 1u); // no temporary left behind
+}
+
+// What is not a regular file (a folder, a FIFO nobody writes to) is refused at once.
+TEST_F(FilesTest, OnlyRegularFilesAreReadAndNothingWaitsOnAFifo) {
+    const std::string fifo = (dir / "pipe.prs").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, dir.string()}) {
+        auto r = ReadPresetFile(path);
+        ASSERT_FALSE(r) << path;
+        EXPECT_NE(r.error().find("not a regular file"), std::string::npos) << r.error();
+        EXPECT_FALSE(WriteFileAtomically(path, Bytes{1}));
+    }
+}
+
+// A replaced file keeps its mode; a read-only one is replaced only when the caller says so,
+// and stays read-only; a symbolic link still points at the new file.
+TEST_F(FilesTest, ReplacingKeepsTheModeAndReadOnlyFilesUnlessAllowed) {
+    const auto mode = [](const std::string& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const struct {
+        mode_t before;
+        Replace replace;
+        bool replaced;
+    } cases[] = {
+        {0640, Replace::Writable, true},
+        {0600, Replace::Writable, true},
+        {0444, Replace::Writable, false},
+        {0444, Replace::EvenLocked, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Put("m.prs", Bytes{1, 2, 3});
+        ::chmod(path.c_str(), c.before);
+        const auto r = WriteFileAtomically(path, Bytes{9}, c.replace);
+        EXPECT_EQ(bool(r), c.replaced) << std::oct << c.before;
+        EXPECT_EQ(Slurp(path), c.replaced ? Bytes{9} : Bytes({1, 2, 3})) << std::oct << c.before;
+        EXPECT_EQ(mode(path), c.before);
+        if (!c.replaced) {
+            EXPECT_NE(r.error().find("read-only"), std::string::npos);
+        }
+        ::chmod(path.c_str(), 0644);
+        fs::remove(path);
+    }
+    const std::string real = Put("real.prs", Bytes{1});
+    const std::string link = (dir / "link.prs").string();
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(WriteFileAtomically(link, Bytes{7}));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(real), Bytes{7});
 }
