@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: all deps build build-san test test-release test-san run bench clean
+.PHONY: all deps build build-san build-tsan test test-release test-san test-tsan soak run bench clean
 
 all: build
 
@@ -34,7 +34,26 @@ test-san: build-san
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
 
-test: test-release test-san fuzz-smoke
+# The transports' threads under ThreadSanitizer (clang): only the link and link-manager
+# suites are configured and built there.
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS := link_assembler_test link_queue_test link_sim_test link_timing_test \
+  link_close_test link_safety_test link_manager_test link_sequences_test link_transport_test
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKV90MIX_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+
+test-tsan: build-tsan
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST)
+
+test: test-release test-san test-tsan fuzz-smoke
+
+# The fault soak alone, as long as SOAK_SECONDS says (make test runs it for a minute).
+SOAK_SECONDS ?= 600
+soak: build
+	cd $(BUILD) && SOAK_SECONDS=$(SOAK_SECONDS) ctest --output-on-failure -L soak \
+	  --timeout $$(( $(SOAK_SECONDS) + 300 ))
 
 run: build
 	@scripts/run-demo $(BUILD)
@@ -46,7 +65,7 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
 
 # libFuzzer targets built with clang in their own directory; each runs FUZZ_SECONDS and the
 # executions and crashes are printed. fuzz-smoke is the short run of the same.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace kv90::cli {
 
@@ -65,9 +66,13 @@ bool DeviceRun::Retry(const std::string& why) {
     err_ << "kv90mix: " << why << "; linking again (retry " << retriesUsed_ << " of " << r_.retries
          << ")\n";
     // Let the lost link's own timers (the scan's last step, the broken-link texts) run out,
-    // so they do not reach into the next attempt.
-    Pump([] { return false; },
-         timings_.scanLinkBroken + timings_.disconnect + timings_.scanStep + timings_.runConnect);
+    // so they do not reach into the next attempt. Then wait a while longer, twice as long each
+    // time: a box that is out for a few seconds (restarting, a cable moved) would otherwise
+    // use up every retry before it is back.
+    const int settle =
+        timings_.scanLinkBroken + timings_.disconnect + timings_.scanStep + timings_.runConnect;
+    const int backoff = timings_.checkLink << std::min(retriesUsed_ - 1, 3);
+    Pump([] { return false; }, settle + backoff);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeviceCommands.h"
+#include "FileCommands.h"
 #include "link/TransportChannels.h"
 #include "support/CliOutcome.h"
 #include "support/LinkTestKit.h"
