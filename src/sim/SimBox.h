@@ -13,6 +13,7 @@
 #include "protocol/LFrameAssembler.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -96,7 +97,8 @@ class SimBox {
     int selectedPreset_ = 0; // preset whose blocks code 40 reads; 0 = none selected
     std::array<uint8_t, 4> moduleIp_{};
     bool resetRequested_ = false;
-    uint64_t handled_ = 0;
+    // Read by tests while the box is served from another thread.
+    std::atomic<uint64_t> handled_{0};
 };
 
 } // namespace kv90

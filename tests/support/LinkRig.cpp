@@ -110,7 +110,9 @@ std::vector<FdPeer::Arrival> LinkRig::Written() const {
 
 SimBox* LinkRig::Box() {
     if (usbBox_) return usbBox_.get();
-    return sim_ ? &sim_->Box() : nullptr;
+    if (!sim_) return nullptr;
+    sim_->Stop();
+    return &sim_->Box();
 }
 
 } // namespace kv90::test

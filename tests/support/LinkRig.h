@@ -32,7 +32,9 @@ class LinkRig {
     void Inject(const Bytes& bytes);
     // Raw peer only: the frames the link has written, with the time each arrived.
     std::vector<FdPeer::Arrival> Written() const;
-    SimBox* Box(); // simulator only
+    // Simulator only. A served box belongs to the server's thread: this stops serving first,
+    // so call it once the traffic is over.
+    SimBox* Box();
     FakeHidDevice* Hid() { return hid_; }
     FdPeer* Peer() { return peer_; }
     PtyPeer* Pty() { return pty_.get(); }

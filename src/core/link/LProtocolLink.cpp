@@ -1,5 +1,7 @@
 #include "link/LProtocolLink.h"
 
+#include "link/ThreadHandoff.h"
+
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
@@ -301,22 +303,19 @@ bool LProtocolLink::DeliverFrame(const Bytes& frame) {
         delivery_ = d;
     }
     LinkOwner* owner = &owner_;
-    QMetaObject::invokeMethod(
-        owner_.LinkContext(),
-        [d, owner, frame, elapsed, answered] {
-            {
-                std::lock_guard lock(d->mutex);
-                if (d->state == Delivery::State::Cancelled) return;
-                d->state = Delivery::State::Running;
-            }
-            owner->OnLinkFrame(frame, elapsed, answered);
-            {
-                std::lock_guard lock(d->mutex);
-                if (d->state == Delivery::State::Running) d->state = Delivery::State::Done;
-            }
-            d->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+    PostToObjectThread(owner_.LinkContext(), [d, owner, frame, elapsed, answered] {
+        {
+            std::lock_guard lock(d->mutex);
+            if (d->state == Delivery::State::Cancelled) return;
+            d->state = Delivery::State::Running;
+        }
+        owner->OnLinkFrame(frame, elapsed, answered);
+        {
+            std::lock_guard lock(d->mutex);
+            if (d->state == Delivery::State::Running) d->state = Delivery::State::Done;
+        }
+        d->cv.notify_all();
+    });
 
     bool done;
     {
@@ -343,9 +342,8 @@ void LProtocolLink::KeepAliveTick() {
 
 void LProtocolLink::PostLinkEvent(int code, int detail) {
     LinkOwner* owner = &owner_;
-    QMetaObject::invokeMethod(
-        owner_.LinkContext(), [owner, code, detail] { owner->OnLinkEvent(code, detail); },
-        Qt::QueuedConnection);
+    PostToObjectThread(owner_.LinkContext(),
+                       [owner, code, detail] { owner->OnLinkEvent(code, detail); });
 }
 
 void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t> bytes,
@@ -370,13 +368,12 @@ void LProtocolLink::PostMonitor(std::string_view prefix, std::span<const uint8_t
     }
     line += verdict;
     LinkOwner* owner = &owner_;
-    QMetaObject::invokeMethod(
-        owner_.LinkContext(), [owner, line = std::move(line)] { owner->OnMonitorLine(line); },
-        Qt::QueuedConnection);
+    PostToObjectThread(owner_.LinkContext(),
+                       [owner, line = std::move(line)] { owner->OnMonitorLine(line); });
 }
 
 void LProtocolLink::RunOnOwnerThread(std::function<void()> fn) {
-    QMetaObject::invokeMethod(bridge_.get(), std::move(fn), Qt::QueuedConnection);
+    PostToObjectThread(bridge_.get(), std::move(fn));
 }
 
 } // namespace kv90
