@@ -486,6 +486,16 @@ void TMyPEQGain::Layout() {
                            static_cast<QWidget*>(row.type), static_cast<QWidget*>(row.bypass)})
             w->setVisible(shown);
     }
+    Q_EMIT LaidOut();
+}
+
+void TMyPEQGain::SetHeaderTexts(const QStringList& texts) {
+    for (int k = 0; k < int(headers_.size()) && k < texts.size(); ++k)
+        headers_[size_t(k)]->setText(texts[k]);
+}
+
+QRect TMyPEQGain::NumberRect(int row) const {
+    return ValidRow(row) ? rows_[size_t(row)]->number->geometry() : QRect();
 }
 
 } // namespace kv90

@@ -1,0 +1,65 @@
+// kv90mix-editor: the desktop editor of the KV-90MIX.
+#include "editor/EditorOptions.h"
+#include "editor/MainWindow.h"
+#include "editor/Screenshots.h"
+#include "editor/SingleInstance.h"
+#include "editor/Theme.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto options = kv90::ParseEditorOptions(args);
+    if (!options) {
+        std::fprintf(stderr, "kv90mix-editor: %s\n", options.error().c_str());
+        return 2;
+    }
+    if (options.value().help) {
+        std::fputs(kv90::EditorUsage(), stdout);
+        return 0;
+    }
+    const bool screenshots = !options.value().screenshotDir.isEmpty();
+    if (screenshots && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velmora Editor");
+    QGuiApplication::setDesktopFileName("kv90mix-editor");
+    QApplication::setWindowIcon(QIcon(":/icons/kv90mix-editor.svg"));
+    kv90::ApplyTheme(app);
+
+    // A screenshot run is a tool of its own; it never stands in for the running editor.
+    kv90::SingleInstance instance;
+    kv90::MainWindow* shown = nullptr;
+    if (!screenshots && !instance.Claim([&] {
+            if (!shown) return;
+            if (shown->isMinimized()) shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        }))
+        return 0;
+
+    kv90::MainWindow window(options.value());
+    shown = &window;
+    int code = 0;
+    if (screenshots) {
+        auto* run = new kv90::Screenshots(window, options.value().screenshotDir);
+        QObject::connect(
+            run, &kv90::Screenshots::Finished, &app, [&](int result, const QString& message) {
+                std::fprintf(result == 0 ? stdout : stderr, "%s%s\n",
+                             result == 0 ? "" : "kv90mix-editor: ", qPrintable(message));
+                code = result;
+                app.exit(result);
+            });
+    }
+    window.show();
+    window.StartLinking();
+    const int loop = app.exec();
+    return screenshots ? code : loop;
+}

@@ -1,0 +1,30 @@
+// What the editor's command line chooses: where the scan looks, the start language, and the
+// screenshot run used by installers' documentation and the tests.
+#pragma once
+
+#include "model/Result.h"
+#include "texts/LanguageTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv90 {
+
+struct EditorOptions {
+    std::optional<uint32_t> linkIp; // --tcp HOST: the address the scan tries
+    uint16_t port = 9761;           // --tcp HOST:PORT
+    QStringList serialPorts;        // --serial PORT (repeatable): added to the scan
+    Language language = Language::ChineseGB;
+    QString screenshotDir; // --screenshots DIR
+    bool help = false;
+};
+
+// Parses the arguments after the program name; a failure names the bad argument.
+Result<EditorOptions> ParseEditorOptions(const std::vector<std::string>& args);
+const char* EditorUsage();
+
+} // namespace kv90
