@@ -186,8 +186,11 @@ class FilterLineReader {
             if (!why.empty()) return why;
         }
 
+        // Far beyond any equaliser: refused rather than carried into curves that overflow.
         if (!freq) return "no frequency (Fc)";
         if (!(*freq > 0)) return "the frequency must be above 0 Hz";
+        if (*freq > 1e6) return "the frequency lies beyond 1 MHz";
+        if (gain && std::abs(*gain) > 100) return "the gain lies beyond 100 dB";
         f.freqHz = *freq;
         if (q && !(*q > 0)) return "Q must be above 0";
         if (bw && !(*bw > 0)) return "the bandwidth must be above 0 octaves";
@@ -223,6 +226,7 @@ class FilterLineReader {
             f.qGiven = q.has_value();
             break;
         }
+        if (!(f.q >= 1e-4 && f.q <= 1e4)) return "Q lies outside 0.0001 to 10000";
         return {};
     }
 
