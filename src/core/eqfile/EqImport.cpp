@@ -13,6 +13,10 @@ namespace kv90 {
 namespace {
 
 constexpr int kOut3 = 5;
+// The subwoofer's controls use the low end of the scale only: bands up to 300.8 Hz, the cut
+// filters up to 500 Hz.
+constexpr int kOut3BandFreqMax = 118;
+constexpr int kOut3CutFreqMax = 140;
 constexpr double kCompareLowHz = 20.0;
 constexpr double kCompareHighHz = 20000.0;
 
@@ -140,11 +144,11 @@ BandValue EqSnappedFilter::Words() const {
 }
 
 IndexRange BandFreqRange(int channel) {
-    return {kFreqIndexMin, channel == kOut3 ? 118 : kFreqIndexMax};
+    return {kFreqIndexMin, channel == kOut3 ? kOut3BandFreqMax : kFreqIndexMax};
 }
 
 IndexRange CutFreqRange(int channel) {
-    return {kFreqIndexMin, channel == kOut3 ? 140 : kFreqIndexMax};
+    return {kFreqIndexMin, channel == kOut3 ? kOut3CutFreqMax : kFreqIndexMax};
 }
 
 int NearestFreqIndex(double hertz, IndexRange range) {
