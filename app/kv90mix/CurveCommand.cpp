@@ -15,18 +15,24 @@ namespace {
 constexpr const char* kCurveUsage =
     "kv90mix curve FILE.prs --channel InA|InB|InC|Out1..Out6 [--set voice|dance] [--csv]";
 
-std::optional<int> ChannelOfName(const std::string& name) {
-    for (int ch = 0; ch < kChannelCount; ++ch)
-        if (name == kChannelSuffix[ch]) return ch;
-    return std::nullopt;
-}
-
 int Usage(std::ostream& err, const std::string& why) {
     err << "kv90mix: curve: " << why << "; usage: " << kCurveUsage << "\n";
     return kExitUsage;
 }
 
 } // namespace
+
+std::optional<int> ChannelOfName(const std::string& name) {
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (name == kChannelSuffix[ch]) return ch;
+    return std::nullopt;
+}
+
+std::optional<HiMode> OutputSetOfName(const std::string& name) {
+    if (name == "voice") return HiMode::Voice;
+    if (name == "dance") return HiMode::Dance;
+    return std::nullopt;
+}
 
 int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string file;
@@ -42,13 +48,8 @@ int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std
             if (!channel) return Usage(err, "unknown channel '" + args[i] + "'");
         } else if (a == "--set") {
             if (!hasValue) return Usage(err, "--set needs voice or dance");
-            const std::string& v = args[++i];
-            if (v == "voice")
-                set = HiMode::Voice;
-            else if (v == "dance")
-                set = HiMode::Dance;
-            else
-                return Usage(err, "unknown output set '" + v + "'");
+            set = OutputSetOfName(args[++i]);
+            if (!set) return Usage(err, "unknown output set '" + args[i] + "'");
         } else if (a == "--csv") {
             header = true;
         } else if (!a.empty() && a[0] == '-') {

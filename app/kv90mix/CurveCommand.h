@@ -2,11 +2,18 @@
 // draws it, for documenting and comparing room tunings.
 #pragma once
 
+#include "model/UnitImage.h"
+
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace kv90::cli {
+
+// "InA" .. "Out6" -> ChannelIndex; "voice" / "dance" -> the output set.
+std::optional<int> ChannelOfName(const std::string& name);
+std::optional<HiMode> OutputSetOfName(const std::string& name);
 
 // args start after "curve": FILE.prs --channel CH [--set voice|dance] [--csv]
 int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

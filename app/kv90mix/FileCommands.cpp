@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "EqCommands.h"
 #include "Json.h"
 #include "TextReport.h"
 #include "model/PresetFiles.h"
@@ -128,7 +129,9 @@ int RunPresetCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (verb == "new") return PresetNew(rest, out, err);
     if (verb == "show") return PresetShow(rest, out, err);
     if (verb == "diff") return PresetDiff(rest, out, err);
-    return Usage(err, "kv90mix prs new|show|diff ...");
+    if (verb == "import-eq") return RunImportEq(rest, out, err);
+    if (verb == "export-eq") return RunExportEq(rest, out, err);
+    return Usage(err, "kv90mix prs new|show|diff|import-eq|export-eq ...");
 }
 
 int RunUnitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,0 +1,210 @@
+#include "EqCommands.h"
+
+#include "CurveCommand.h"
+#include "EqReport.h"
+#include "FileCommands.h"
+#include "eqfile/EqExport.h"
+#include "eqfile/EqImport.h"
+#include "eqfile/EqTextParser.h"
+#include "model/FileIo.h"
+#include "model/PresetFiles.h"
+
+#include <cstring>
+#include <memory>
+
+namespace kv90::cli {
+
+namespace {
+
+// Filter lists are a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxEqTextBytes = 1u << 20;
+constexpr size_t kBadLinesNamed = 8;
+
+// The options both commands share; anything else is refused by the caller.
+struct CommonArgs {
+    std::string preset;
+    std::optional<int> channel;
+    std::optional<HiMode> set;
+};
+
+// Reads "--name value" pairs and the one positional preset file. `extra` takes the command's
+// own options: it returns false for an option it does not know, or sets `why`.
+template <class Extra>
+std::string ParseCommon(const std::vector<std::string>& args, CommonArgs& common, Extra extra) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const std::string* value = i + 1 < args.size() ? &args[i + 1] : nullptr;
+        std::string why;
+        if (a == "--channel") {
+            if (!value) return "--channel needs a channel name";
+            common.channel = ChannelOfName(*value);
+            if (!common.channel) return "unknown channel '" + *value + "'";
+            ++i;
+        } else if (a == "--set") {
+            if (!value) return "--set needs voice or dance";
+            common.set = OutputSetOfName(*value);
+            if (!common.set) return "unknown output set '" + *value + "'";
+            ++i;
+        } else if (extra(a, value, i, why)) {
+            if (!why.empty()) return why;
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option '" + a + "'";
+        } else if (common.preset.empty()) {
+            common.preset = a;
+        } else {
+            return "more than one preset file given";
+        }
+    }
+    if (common.preset.empty()) return "no preset file given";
+    if (!common.channel) return "no --channel given";
+    return {};
+}
+
+int Usage(std::ostream& err, const char* verb, const std::string& why, const char* usage) {
+    err << "kv90mix: prs " << verb << ": " << why << "; usage: " << usage << "\n";
+    return kExitUsage;
+}
+
+int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
+    err << "kv90mix: " << file << ": " << reason << "\n";
+    return kExitUsage;
+}
+
+// One line: the first bad line with its reason, then the numbers of the others.
+int FailLines(std::ostream& err, const std::string& file, const std::vector<EqLineError>& errors) {
+    const EqLineError& first = errors.front();
+    err << "kv90mix: " << file;
+    if (first.line > 0) err << ":" << first.line;
+    err << ": " << first.reason;
+    if (errors.size() > 1) {
+        err << " (and " << errors.size() - 1 << " more bad line" << (errors.size() > 2 ? "s" : "")
+            << ":";
+        for (size_t i = 1; i < errors.size() && i <= kBadLinesNamed; ++i)
+            err << " " << errors[i].line;
+        if (errors.size() > kBadLinesNamed + 1) err << " ...";
+        err << ")";
+    }
+    err << "\n";
+    return kExitUsage;
+}
+
+// The model a preset file describes: every body byte in place, nothing sent.
+bool LoadPreset(const std::string& path, LUnitControl& model, std::ostream& err) {
+    auto body = ReadPresetFile(path);
+    if (!body) {
+        Fail(err, path, body.error());
+        return false;
+    }
+    std::memcpy(model.image.Bytes().data() + 1, body.value().data(), kPresetBodySize);
+    return true;
+}
+
+bool IsOutput(int channel) {
+    return channel >= 3 && channel <= 6;
+}
+
+} // namespace
+
+Result<ImportEqRequest> ParseImportEqArgs(const std::vector<std::string>& args) {
+    ImportEqRequest r;
+    CommonArgs common;
+    const std::string why =
+        ParseCommon(args, common,
+                    [&](const std::string& a, const std::string* value, size_t& i, std::string& w) {
+                        if (a == "--from" || a == "-o" || a == "--output") {
+                            if (!value)
+                                w = a + " needs a file name";
+                            else
+                                (a == "--from" ? r.from : r.output) = *value;
+                            ++i;
+                            return true;
+                        }
+                        if (a == "--json") return r.json = true;
+                        return false;
+                    });
+    if (!why.empty()) return Result<ImportEqRequest>::Fail(why);
+    if (r.from.empty()) return Result<ImportEqRequest>::Fail("no --from filter list given");
+    if (r.output.empty()) return Result<ImportEqRequest>::Fail("no -o output preset given");
+    r.preset = common.preset;
+    r.channel = *common.channel;
+    r.set = common.set;
+    return r;
+}
+
+Result<ExportEqRequest> ParseExportEqArgs(const std::vector<std::string>& args) {
+    ExportEqRequest r;
+    CommonArgs common;
+    const std::string why =
+        ParseCommon(args, common,
+                    [&](const std::string& a, const std::string* value, size_t& i, std::string& w) {
+                        if (a != "--format") return false;
+                        if (!value || (*value != "apo" && *value != "rew"))
+                            w = "--format needs apo or rew";
+                        else
+                            r.format = *value == "rew" ? EqFormat::Rew : EqFormat::Apo;
+                        ++i;
+                        return true;
+                    });
+    if (!why.empty()) return Result<ExportEqRequest>::Fail(why);
+    r.preset = common.preset;
+    r.channel = *common.channel;
+    r.set = common.set;
+    return r;
+}
+
+int ImportEq(const ImportEqRequest& r, std::ostream& out, std::ostream& err) {
+    auto model = std::make_unique<LUnitControl>(); // no host: nothing is sent
+    if (!LoadPreset(r.preset, *model, err)) return kExitUsage;
+
+    auto read = ReadFileBytes(r.from, kMaxEqTextBytes + 1);
+    if (!read) return Fail(err, r.from, read.error());
+    if (read.value().size > kMaxEqTextBytes)
+        return Fail(err, r.from,
+                    "is " + std::to_string(read.value().size) +
+                        " bytes long; a filter list is at most 1 MiB");
+    const Bytes& bytes = read.value().bytes;
+    const EqText text =
+        ParseEqText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!text.ok()) return FailLines(err, r.from, text.errors);
+    const EqImport import = SnapEqFilters(text.filters, r.channel);
+    if (!import.ok()) return FailLines(err, r.from, import.errors);
+
+    // The outputs' bands go to the chosen set; the preset keeps the set it selects.
+    const uint16_t fileMode = model->image.system.hiMode;
+    if (r.set) model->image.system.hiMode = uint16_t(*r.set);
+    const bool voice = model->image.system.hiMode == uint16_t(HiMode::Voice);
+    ApplyEqImport(*model, import);
+    model->image.system.hiMode = fileMode;
+    if (auto saved = SavePresetFile(*model, r.output); !saved)
+        return Fail(err, r.output, saved.error());
+
+    const EqReportContext context{r.from, r.output,
+                                  IsOutput(r.channel) ? (voice ? "voice" : "dance") : ""};
+    if (r.json)
+        WriteEqReportJson(context, text, import, out);
+    else
+        WriteEqReport(context, text, import, out);
+    return kExitOk;
+}
+
+int ExportEq(const ExportEqRequest& r, std::ostream& out, std::ostream& err) {
+    auto model = std::make_unique<LUnitControl>();
+    if (!LoadPreset(r.preset, *model, err)) return kExitUsage;
+    if (r.set) model->image.system.hiMode = uint16_t(*r.set);
+    out << ExportEqText(*model, r.channel, r.format);
+    return out ? kExitOk : kExitUsage;
+}
+
+int RunImportEq(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    auto request = ParseImportEqArgs(args);
+    if (!request) return Usage(err, "import-eq", request.error(), kImportEqUsage);
+    return ImportEq(request.value(), out, err);
+}
+
+int RunExportEq(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    auto request = ParseExportEqArgs(args);
+    if (!request) return Usage(err, "export-eq", request.error(), kExportEqUsage);
+    return ExportEq(request.value(), out, err);
+}
+
+} // namespace kv90::cli
