@@ -2,6 +2,7 @@
 // screenshot run used by installers' documentation and the tests.
 #pragma once
 
+#include "link/LinkTimings.h"
 #include "model/Result.h"
 #include "texts/LanguageTable.h"
 
@@ -14,6 +15,8 @@
 
 namespace kv90 {
 
+class ChannelFactory;
+
 struct EditorOptions {
     std::optional<uint32_t> linkIp; // --tcp HOST: the address the scan tries
     uint16_t port = 9761;           // --tcp HOST:PORT
@@ -21,6 +24,10 @@ struct EditorOptions {
     Language language = Language::ChineseGB;
     QString screenshotDir; // --screenshots DIR
     bool help = false;
+    // The link's intervals; tests shorten them (no command-line option).
+    LinkTimings timings;
+    // Where transports come from instead of the real ones (tests: an in-process box).
+    ChannelFactory* channels = nullptr;
 };
 
 // Parses the arguments after the program name; a failure names the bad argument.

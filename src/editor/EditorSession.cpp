@@ -21,10 +21,14 @@ EditorSession::EditorSession(const EditorOptions& options, const LinkViews& view
                              const std::array<PlotSink*, kPlotCount>& sinks) {
     for (int i = 0; i < kPlotCount; ++i)
         plots_[size_t(i)] = std::make_unique<Plot>(sinks[size_t(i)]);
-    channels_ = std::make_unique<TransportChannels>(ChannelConfig(options));
-    link_ = std::make_unique<LinkManager>(model_, views, *channels_);
+    ChannelFactory* factory = options.channels;
+    if (!factory) {
+        channels_ = std::make_unique<TransportChannels>(ChannelConfig(options));
+        factory = channels_.get();
+    }
+    link_ = std::make_unique<LinkManager>(model_, views, *factory, options.timings);
     if (options.linkIp) link_->SetLinkIp(*options.linkIp);
-    if (!LoopbackOnly()) {
+    if (!LoopbackOnly() && !options.channels) {
         hid_ = std::make_unique<HidDeviceMonitor>([this](const std::string& path) {
             if (path.empty())
                 link_->HidDeviceRemoved();

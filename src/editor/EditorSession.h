@@ -30,7 +30,8 @@ class EditorSession {
 
     LUnitControl& Model() { return model_; }
     LinkManager& Link() { return *link_; }
-    TransportChannels& Channels() { return *channels_; }
+    // The real transports; null when the options brought a factory of their own.
+    TransportChannels* Channels() { return channels_.get(); }
     Plot& PlotOf(int index) { return *plots_[size_t(index)]; }
 
   private:

@@ -9,6 +9,7 @@
 #include "editor/dialogs/ExitDialog.h"
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/ProgressDialog.h"
+#include "editor/handlers/Handlers.h"
 #include "editor/pages/PlotGroups.h"
 #include "editor/params/ControlTable.h"
 #include "editor/params/PageBuilder.h"
@@ -146,6 +147,7 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     refresh_.Add(RefreshFrame::kStatus, [this] { ShowWorkingStatus(); });
     refresh_.AddRedraw([this] { curves_->RebuildAll(); });
 
+    InstallHandlers(*this);
     ApplyLanguage();
     ShowPage(kGainPage);
     PlaceFloatingButtons(kGainPage);

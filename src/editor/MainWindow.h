@@ -51,6 +51,7 @@ class MainWindow : public QMainWindow,
 
     // --- the window's parts, for the handlers and the tests ---
     EditorSession& Session() { return *session_; }
+    bool HasSession() const { return session_ != nullptr; }
     Texts& GetTexts() { return *texts_; }
     MainMenus& Menus() { return *menus_; }
     Curves& GetCurves() { return *curves_; }

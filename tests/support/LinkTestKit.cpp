@@ -176,8 +176,10 @@ PtyPeer::PtyPeer() {
     peer_ = std::make_unique<FdPeer>(master);
 }
 
-SimService::SimService(const SimFaultOptions& faults, const SimConfig& config)
+SimService::SimService(const SimFaultOptions& faults, const SimConfig& config,
+                       const std::function<void(SimBox&)>& prepare)
     : box_(config), faults_(faults), server_(box_, faults_) {
+    if (prepare) prepare(box_);
     std::string error;
     if (!server_.OpenTcp(0, &error) || !server_.OpenPty(&error))
         throw std::runtime_error("simulator: " + error);

@@ -1,0 +1,47 @@
+// A family of like controls and its handlers. Each family finds its controls by name in the
+// window, writes user edits into the model through the setters (which send unless the window
+// is refreshing), keeps its mirrors equal, shows the model in its refresh step and follows
+// the model's change notifications, so a value changed elsewhere (undo, a dialog) shows too.
+#pragma once
+
+#include "model/ModelObserver.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+class QSlider;
+
+namespace kv90 {
+
+class EditorSession;
+class LUnitControl;
+class MainWindow;
+class Texts;
+
+class ControlFamily : public QObject, public ModelObserver {
+    Q_OBJECT
+  public:
+    explicit ControlFamily(MainWindow& window);
+    ~ControlFamily() override;
+
+  protected:
+    template <class T> T* Find(const QString& name) const {
+        return root_->template findChild<T*>(name);
+    }
+    LUnitControl& Model() const;
+    Texts& GetTexts() const;
+    MainWindow& Window() const { return window_; }
+    bool Refreshing() const;
+
+    // Sets a trackbar without running its handlers.
+    static void Show(QSlider* slider, int value);
+    // Writes the text of a value field (a line edit or a label).
+    static void ShowText(QWidget* field, const QString& text);
+
+  private:
+    MainWindow& window_;
+    QWidget* root_;
+};
+
+} // namespace kv90
