@@ -126,7 +126,9 @@ TEST(EditorLanguage, SwitchingRewritesEveryCaption) {
                     continue;
                 auto* widget = qobject_cast<QWidget*>(o);
                 const bool shown = widget ? widget->isVisible() : true;
-                if (shown) EXPECT_FALSE(text.startsWith("SID_")) << o->objectName().toStdString();
+                if (shown) {
+                    EXPECT_FALSE(text.startsWith("SID_")) << o->objectName().toStdString();
+                }
                 const std::string key = texts.BoundKey(o);
                 if (key.empty()) continue;
                 ++bound;
@@ -134,8 +136,9 @@ TEST(EditorLanguage, SwitchingRewritesEveryCaption) {
                 if (qobject_cast<QLabel*>(o)) expected.replace("&&", "&");
                 EXPECT_EQ(text, expected) << o->objectName().toStdString() << " " << key;
                 EXPECT_FALSE(text.trimmed().isEmpty()) << o->objectName().toStdString();
-                if (key != "SID_DISCONNECT")
+                if (key != "SID_DISCONNECT") {
                     EXPECT_NE(text, "SID_DISCONNECT") << key << " is missing from the table";
+                }
             }
         }
         EXPECT_GT(bound, 300);
