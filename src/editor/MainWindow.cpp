@@ -4,6 +4,7 @@
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
 #include "editor/Meters.h"
+#include "editor/Theme.h"
 #include "editor/dialogs/AboutDialog.h"
 #include "editor/dialogs/ConnectionDialog.h"
 #include "editor/dialogs/ExitDialog.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     auto* main = new QWidget;
     main->setObjectName("rzgMain");
     main->setMinimumSize(kMinWidth - 6, kMinHeight - 83);
+    PaintArea(main, Area::Main);
     auto* layout = new QVBoxLayout(main);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -164,6 +166,7 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
     topBar_ = new QFrame(parent);
     topBar_->setObjectName("rzgFunction");
+    PaintArea(topBar_, Area::Bar);
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(4);
@@ -203,6 +206,9 @@ void MainWindow::BuildPages(QVBoxLayout* layout) {
     paramStack_ = new QStackedWidget;
     paramStack_->setObjectName("stkParam");
     paramStack_->setFixedHeight(kParamAreaHeight);
+    QFont small = paramStack_->font();
+    small.setPointSizeF(8);
+    paramStack_->setFont(small); // the parameter areas are dense
     PageBuilder builder(*texts_);
     for (int page = 0; page < kPageCount; ++page) {
         QHBoxLayout* slot = nullptr;
@@ -255,6 +261,7 @@ void MainWindow::BuildPages(QVBoxLayout* layout) {
 void MainWindow::BuildBottomStrip(QVBoxLayout* layout) {
     auto* strip = new QFrame;
     strip->setObjectName("rzgPreset");
+    PaintArea(strip, Area::Bar);
     PageBuilder(*texts_).Build(BottomStripTable(), strip);
     layout->addWidget(strip);
 }

@@ -1,14 +1,51 @@
 #include "editor/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace kv90 {
 
 namespace {
+
+// The colours of the theme.
+const QColor kWindow(0x1b, 0x1f, 0x24);
+const QColor kMain(0x16, 0x19, 0x1d);
+const QColor kBar(0x1f, 0x23, 0x29);
+const QColor kSection(0x1d, 0x21, 0x26);
+const QColor kSectionBorder(0x2e, 0x34, 0x3c);
+const QColor kPlotGroup(0x11, 0x14, 0x17);
+const QColor kText(0xdf, 0xe5, 0xeb);
+const QColor kBright(0xe9, 0xed, 0xf2);
+const QColor kMuted(0x8f, 0xa3, 0xb8);
+const QColor kButton(0x2a, 0x30, 0x38);
+const QColor kButtonBorder(0x3b, 0x43, 0x4d);
+const QColor kAccent(0x2f, 0x7f, 0xc4);
+const QColor kRadioOn(0x1e, 0x6f, 0xb3);
+const QColor kToggleOn(0xb3, 0x40, 0x1e);
+const QColor kPageOn(0x17, 0x3b, 0x5c);
+const QColor kLinked(0x1b, 0x7a, 0x3d);
+const QColor kAllMuteOn(0xc6, 0x28, 0x28);
+const QColor kLime(0x7c, 0xfc, 0x00);
+const QColor kNoSignal(0xff, 0xd5, 0x4f);
+const QColor kValueText(0x7f, 0xe0, 0xff);
+const QColor kValueBack(0x0f, 0x12, 0x15);
+const QColor kPreset(0xff, 0xd3, 0x5c);
+
+bool Flag(const QWidget* w, const char* property) {
+    return w && w->property(property).toBool();
+}
 
 // Latin text in a clean sans face; the CJK face covers the Chinese characters.
 QFont EditorFont() {
@@ -26,92 +63,231 @@ QFont EditorFont() {
     return f;
 }
 
-constexpr const char* kStyleSheet = R"(
-QWidget#rzgMain { background: #16191d; }
-QFrame#rzgFunction { background: #1f2329; border-bottom: 1px solid #2f353d; }
-QFrame[plotGroup="true"] { background: #111417; border: 1px solid #2a2f36; border-radius: 4px; }
-QFrame[section="true"] { background: #1d2126; border: 1px solid #2e343c; border-radius: 4px; }
-QFrame#rzgPreset { background: #1f2329; border-top: 1px solid #2f353d; }
-QLabel[plotTitle="true"] { color: #e9edf2; font-weight: 600; font-size: 10pt; }
-QLabel[keyHelp="true"] { color: #8fa3b8; }
-QLabel[scaleLabel="true"] { color: #7d8894; font-size: 7pt; }
-QLabel#lbWorkingStatus { color: #a9b4c0; }
-QLabel#lbPstNum, QLabel#lbPstName { color: #ffd35c; font-weight: 600; font-size: 11pt; }
-QLineEdit[valueBox="true"] {
-  background: #0f1215; color: #7fe0ff; border: 1px solid #2c333b; border-radius: 3px;
-  padding: 1px 2px; font-family: "DejaVu Sans Mono", monospace;
+void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
 }
-QLineEdit { background: #0f1215; color: #e9edf2; border: 1px solid #3a424c; border-radius: 3px; }
-QPushButton {
-  background: #2a3038; color: #dfe5eb; border: 1px solid #3b434d; border-radius: 4px;
-  padding: 3px 8px; min-height: 18px;
+
+void SetPointSize(QWidget* w, double points, bool bold = false) {
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    w->setFont(f);
 }
-QPushButton:hover { background: #323a44; }
-QPushButton:pressed { background: #1f242a; }
-QPushButton:checked { background: #1e6fb3; border-color: #3a90d8; color: #ffffff; }
-QPushButton:disabled { color: #66707b; background: #23272d; }
-QPushButton[pageButton="true"] {
-  background: #262b32; color: #ffffff; font-weight: 600; padding: 4px 10px; min-width: 52px;
-}
-QPushButton[pageButton="true"]:checked { background: #173b5c; color: #7CFC00; border-color: #2f7fc4; }
-QPushButton#rzbMenuLink { min-width: 86px; font-weight: 600; }
-QPushButton#rzbMenuLink:checked { background: #1b7a3d; border-color: #2fa45a; }
-QPushButton[kind="toggle"]:checked { background: #b3401e; border-color: #da5a34; }
-QPushButton#rzbAllMute { min-width: 70px; min-height: 28px; font-weight: 700; }
-QPushButton#rzbAllMute:checked { background: #c62828; border-color: #ef5350; }
-QPushButton[bandButton="true"] { padding: 0px; min-height: 0px; font-size: 8pt; border-radius: 3px; }
-QPushButton[signal="absent"] { color: #ffd54f; }
-QSlider::groove:horizontal { height: 4px; background: #0d0f12; border: 1px solid #2b3139; border-radius: 2px; }
-QSlider::groove:vertical { width: 4px; background: #0d0f12; border: 1px solid #2b3139; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: #2f7fc4; border-radius: 2px; }
-QSlider::add-page:vertical { background: #2f7fc4; border-radius: 2px; }
-QSlider::handle:horizontal { background: #d8dee6; width: 12px; margin: -6px 0; border-radius: 3px; }
-QSlider::handle:vertical { background: #d8dee6; height: 12px; margin: 0 -7px; border-radius: 3px; }
-QSlider::handle:disabled { background: #59616b; }
-QSlider:focus { outline: none; }
-QComboBox { background: #2a3038; color: #e9edf2; border: 1px solid #3b434d; border-radius: 3px; padding: 1px 6px; }
-QSpinBox[arrowsOnly="true"] { background: transparent; border: none; color: transparent; }
-QLineEdit[keyBox="true"] { background: transparent; border: none; color: transparent; }
-QGroupBox { color: #e9edf2; }
-QMenuBar { background: #1b1f24; color: #dfe5eb; }
-QMenuBar::item:selected { background: #2f3740; }
-QMenu { background: #21262c; color: #dfe5eb; border: 1px solid #3b434d; }
-QMenu::item:selected { background: #1e6fb3; }
-QProgressBar { background: #0f1215; border: 1px solid #3b434d; border-radius: 3px; height: 14px; }
-QProgressBar::chunk { background: #2f7fc4; border-radius: 2px; }
-QScrollArea { background: transparent; }
-QStackedWidget#stkParam QLabel { font-size: 8pt; }
-QStackedWidget#stkParam QPushButton { font-size: 8pt; padding: 2px 5px; }
-QStackedWidget#stkParam QLineEdit, QStackedWidget#stkParam QComboBox { font-size: 8pt; }
-QLabel[columnTitle="true"] { color: #8fa3b8; font-size: 8pt; }
-QToolTip { background: #2a3038; color: #f1f4f7; border: 1px solid #4a545f; }
-)";
+
+// Fusion with the editor's own buttons, frames and trackbars. A style, not a style sheet:
+// a sheet would be matched against every one of the window's thousands of controls.
+class EditorStyle : public QProxyStyle {
+  public:
+    EditorStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void polish(QWidget* w) override {
+        QProxyStyle::polish(w);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (Flag(edit, "keyBox")) {
+                edit->setFrame(false);
+                SetColour(edit, QPalette::Base, Qt::transparent);
+                SetColour(edit, QPalette::Text, Qt::transparent);
+            } else if (Flag(edit, "valueBox")) {
+                SetColour(edit, QPalette::Base, kValueBack);
+                SetColour(edit, QPalette::Text, kValueText);
+                QFont f("DejaVu Sans Mono");
+                f.setPointSizeF(w->font().pointSizeF());
+                edit->setFont(f);
+            }
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString name = label->objectName();
+            if (Flag(label, "plotTitle")) {
+                SetPointSize(label, 10, true);
+                SetColour(label, QPalette::WindowText, kBright);
+            } else if (Flag(label, "keyHelp") || Flag(label, "columnTitle")) {
+                SetColour(label, QPalette::WindowText, kMuted);
+            } else if (Flag(label, "scaleLabel")) {
+                SetPointSize(label, 7);
+                SetColour(label, QPalette::WindowText, QColor(0x7d, 0x88, 0x94));
+            } else if (name == "lbPstNum" || name == "lbPstName") {
+                SetPointSize(label, 11, true);
+                SetColour(label, QPalette::WindowText, kPreset);
+            }
+        } else if (auto* frame = qobject_cast<QFrame*>(w)) {
+            if (Flag(frame, "section") || Flag(frame, "plotGroup")) {
+                frame->setFrameShape(QFrame::StyledPanel);
+                frame->setAutoFillBackground(false);
+            }
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* w) const override {
+        if (element == CE_ShapedFrame && (Flag(w, "section") || Flag(w, "plotGroup"))) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(Flag(w, "plotGroup") ? QColor(0x2a, 0x2f, 0x36) : kSectionBorder, 1));
+            p->setBrush(Flag(w, "plotGroup") ? kPlotGroup : kSection);
+            p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p->restore();
+            return;
+        }
+        if (element == CE_PushButtonLabel) {
+            if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton label(*b);
+                label.palette.setColor(QPalette::ButtonText, LabelColour(*b, w));
+                QProxyStyle::drawControl(element, &label, p, w);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, p, w);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
+                       const QWidget* w) const override {
+        if (element == PE_PanelButtonCommand && qobject_cast<const QPushButton*>(w)) {
+            const bool on = option->state & State_On;
+            const bool down = option->state & State_Sunken;
+            const bool hover = option->state & State_MouseOver;
+            const bool enabled = option->state & State_Enabled;
+            QColor face = on ? OnColour(w) : kButton;
+            if (!enabled)
+                face = QColor(0x23, 0x27, 0x2d);
+            else if (down)
+                face = face.darker(125);
+            else if (hover)
+                face = face.lighter(118);
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(on && enabled ? face.lighter(140) : kButtonBorder, 1));
+            p->setBrush(face);
+            const double radius = Flag(w, "bandButton") ? 3 : 4;
+            p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+            p->restore();
+            return;
+        }
+        if (element == PE_FrameFocusRect) return; // the focused control's border shows it
+        QProxyStyle::drawPrimitive(element, option, p, w);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* p,
+                            const QWidget* w) const override {
+        if (control == CC_Slider) {
+            if (const auto* s = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+                DrawSlider(*s, p, w);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(control, option, p, w);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* w) const override {
+        switch (metric) {
+        case PM_SliderThickness:
+            return 18;
+        case PM_SliderLength:
+            return 12;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, w);
+        }
+    }
+
+  private:
+    static QColor OnColour(const QWidget* w) {
+        const QString name = w->objectName();
+        if (name == "rzbMenuLink") return kLinked;
+        if (name == "rzbAllMute") return kAllMuteOn;
+        if (Flag(w, "pageButton")) return kPageOn;
+        if (w->property("kind").toString() == "toggle") return kToggleOn;
+        return kRadioOn;
+    }
+
+    static QColor LabelColour(const QStyleOptionButton& b, const QWidget* w) {
+        if (!(b.state & State_Enabled)) return QColor(0x66, 0x70, 0x7b);
+        if (Flag(w, "pageButton")) return (b.state & State_On) ? kLime : Qt::white;
+        if (w && w->property("signal").toString() == "absent") return kNoSignal;
+        return (b.state & State_On) ? Qt::white : kText;
+    }
+
+    void DrawSlider(const QStyleOptionSlider& s, QPainter* p, const QWidget* w) const {
+        const QRect groove = subControlRect(CC_Slider, &s, SC_SliderGroove, w);
+        const QRect handle = subControlRect(CC_Slider, &s, SC_SliderHandle, w);
+        const bool horizontal = s.orientation == Qt::Horizontal;
+        const bool enabled = s.state & State_Enabled;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QRectF track = horizontal
+                           ? QRectF(groove.left(), groove.center().y() - 2, groove.width(), 4)
+                           : QRectF(groove.center().x() - 2, groove.top(), 4, groove.height());
+        p->setPen(QPen(QColor(0x2b, 0x31, 0x39), 1));
+        p->setBrush(QColor(0x0d, 0x0f, 0x12));
+        p->drawRoundedRect(track, 2, 2);
+        // The part below (or left of) the handle is lit.
+        QRectF lit = track;
+        if (horizontal)
+            lit.setRight(handle.center().x());
+        else
+            lit.setTop(handle.center().y());
+        p->setPen(Qt::NoPen);
+        p->setBrush(enabled ? kAccent : QColor(0x3a, 0x42, 0x4c));
+        p->drawRoundedRect(lit, 2, 2);
+        if (s.tickPosition != QSlider::NoTicks && s.tickInterval > 0 && !horizontal) {
+            p->setPen(QPen(QColor(0x3a, 0x42, 0x4c), 1));
+            const int span = s.maximum - s.minimum;
+            for (int v = s.minimum; v <= s.maximum; v += s.tickInterval) {
+                const int y = QStyle::sliderPositionFromValue(s.minimum, s.maximum, v,
+                                                              groove.height() - handle.height(),
+                                                              !s.upsideDown) +
+                              groove.top() + handle.height() / 2;
+                p->drawLine(QPointF(track.left() - 6, y), QPointF(track.left() - 3, y));
+                p->drawLine(QPointF(track.right() + 3, y), QPointF(track.right() + 6, y));
+                if (span <= 0) break;
+            }
+        }
+        QRectF knob = QRectF(handle).adjusted(horizontal ? 0 : 1, horizontal ? 1 : 0,
+                                              horizontal ? 0 : -1, horizontal ? -1 : 0);
+        QLinearGradient g(knob.topLeft(), horizontal ? knob.bottomLeft() : knob.topRight());
+        const QColor top = enabled ? QColor(0xe6, 0xeb, 0xf1) : QColor(0x59, 0x61, 0x6b);
+        g.setColorAt(0, top);
+        g.setColorAt(1, top.darker(125));
+        p->setPen(
+            QPen(s.state & State_HasFocus ? kAccent.lighter(140) : QColor(0x0b, 0x0d, 0x10), 1));
+        p->setBrush(g);
+        p->drawRoundedRect(knob, 3, 3);
+        p->restore();
+    }
+};
 
 } // namespace
 
 void ApplyTheme(QApplication& app) {
-    app.setStyle(QStyleFactory::create("Fusion"));
+    app.setStyle(new EditorStyle);
     QPalette p;
-    p.setColor(QPalette::Window, QColor(0x1b, 0x1f, 0x24));
-    p.setColor(QPalette::WindowText, QColor(0xdf, 0xe5, 0xeb));
+    p.setColor(QPalette::Window, kWindow);
+    p.setColor(QPalette::WindowText, kText);
     p.setColor(QPalette::Base, QColor(0x12, 0x15, 0x19));
-    p.setColor(QPalette::AlternateBase, QColor(0x1d, 0x21, 0x26));
-    p.setColor(QPalette::Text, QColor(0xe9, 0xed, 0xf2));
-    p.setColor(QPalette::Button, QColor(0x2a, 0x30, 0x38));
-    p.setColor(QPalette::ButtonText, QColor(0xdf, 0xe5, 0xeb));
-    p.setColor(QPalette::Highlight, QColor(0x2f, 0x7f, 0xc4));
+    p.setColor(QPalette::AlternateBase, kSection);
+    p.setColor(QPalette::Text, kBright);
+    p.setColor(QPalette::Button, kButton);
+    p.setColor(QPalette::ButtonText, kText);
+    p.setColor(QPalette::Highlight, kAccent);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x30, 0x38));
+    p.setColor(QPalette::ToolTipBase, kButton);
     p.setColor(QPalette::ToolTipText, QColor(0xf1, 0xf4, 0xf7));
-    p.setColor(QPalette::Mid, QColor(0x3b, 0x43, 0x4d));
+    p.setColor(QPalette::Light, QColor(0x45, 0x4d, 0x57));
+    p.setColor(QPalette::Midlight, QColor(0x34, 0x3b, 0x44));
+    p.setColor(QPalette::Mid, kButtonBorder);
     p.setColor(QPalette::Dark, QColor(0x0d, 0x0f, 0x12));
     p.setColor(QPalette::Shadow, QColor(0x05, 0x06, 0x07));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x66, 0x70, 0x7b));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x66, 0x70, 0x7b));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x66, 0x70, 0x7b));
+    p.setColor(QPalette::PlaceholderText, kMuted);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x66, 0x70, 0x7b));
     app.setPalette(p);
     app.setFont(EditorFont());
-    app.setStyleSheet(kStyleSheet);
+}
+
+// The backgrounds of the window's areas.
+void PaintArea(QWidget* area, Area kind) {
+    area->setAutoFillBackground(true);
+    SetColour(area, QPalette::Window, kind == Area::Bar ? kBar : kMain);
 }
 
 } // namespace kv90

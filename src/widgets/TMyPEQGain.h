@@ -103,6 +103,8 @@ class TMyPEQGain : public QGroupBox {
     enum class Cell { Freq, Q, Gain };
 
     bool ValidRow(int index) const { return index >= 0 && index < int(rows_.size()); }
+    // Row r with its controls, made on first use.
+    Row& Built(int r) const;
     double Arg(double v) const;
     void Change();
     void BeginUserAction(int row);

@@ -212,7 +212,7 @@ PageTable BottomStripTable() {
     c.push_back(Fixed("lbPstName", "secPresetArea", 1, 1, "Default"));
     c.push_back(Button("bStore", K::PushButton, "secPresetArea", 2, 0, "SID_BT_STORE"));
     c.push_back(Button("bRecall", K::PushButton, "secPresetArea", 2, 1, "SID_BT_RECALL"));
-    c.push_back(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13));
+    c.push_back(Wide(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13), 88));
     c.push_back(Caption("lbAllMute", "secAllMute", 1, 0, "SID_MIC_MUSIC"));
     return t;
 }
