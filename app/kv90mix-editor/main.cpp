@@ -6,13 +6,45 @@
 #include "editor/Theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Resident memory of this process in KiB (0 when it cannot be read).
+long ResidentKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// KV90MIX_STARTUP_REPORT=1: print when the window is shown and when the box has been read,
+// with the memory then, and end (for the start-up benchmark).
+void ReportStartup(kv90::MainWindow& window, const QElapsedTimer& clock) {
+    QTimer::singleShot(0, &window, [&clock] {
+        std::printf("shown %lld\n", static_cast<long long>(clock.elapsed()));
+        std::fflush(stdout);
+    });
+    QObject::connect(&window, &kv90::MainWindow::LinkReadySignal, &window, [&clock] {
+        std::printf("read %lld rss %ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
+        std::fflush(stdout);
+        QApplication::exit(0);
+    });
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto options = kv90::ParseEditorOptions(args);
     if (!options) {
@@ -58,6 +90,7 @@ int main(int argc, char** argv) {
                 app.exit(result);
             });
     }
+    if (qEnvironmentVariableIsSet("KV90MIX_STARTUP_REPORT")) ReportStartup(window, clock);
     window.show();
     window.StartLinking();
     const int loop = app.exec();
