@@ -10,6 +10,7 @@
 #include "editor/dialogs/ExitDialog.h"
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/ProgressDialog.h"
+#include "editor/handlers/ControlFamily.h"
 #include "editor/handlers/Handlers.h"
 #include "editor/pages/PlotGroups.h"
 #include "editor/params/ControlTable.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTcpSocket>
 #include <QVBoxLayout>
 
 namespace kv90 {
@@ -134,6 +136,17 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
 
     connection_->SetActions([this] { session_->Link().RescanClick(); },
                             [this] { session_->Link().DemoClick(); });
+    // The network candidate's progress shows in the connection dialog.
+    if (TransportChannels* real = session_->Channels()) {
+        QTcpSocket* socket = &real->Socket().Socket();
+        connect(socket, &QAbstractSocket::stateChanged, this, [this, socket](auto state) {
+            if (state == QAbstractSocket::ConnectingState)
+                connection_->SetScanText(texts_->LookupText("SID_SCAN_NET"));
+            else if (state == QAbstractSocket::ConnectedState)
+                connection_->SetScanText(texts_->LookupText("SID_CONNECT_IP") +
+                                         socket->peerAddress().toString().toStdString());
+        });
+    }
     connect(exit_, &ExitDialog::Confirmed, this, [this] {
         exitConfirmed_ = true;
         close();
@@ -157,7 +170,9 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The link goes first: it closes its transport while the views it reaches still exist.
+    // The handlers go first, while the window they reach is whole; then the link, which closes
+    // its transport while the views it reaches still exist.
+    qDeleteAll(findChildren<ControlFamily*>(Qt::FindDirectChildrenOnly));
     session_.reset();
 }
 
@@ -233,14 +248,14 @@ void MainWindow::BuildPages(QVBoxLayout* layout) {
     layout->addWidget(paramStack_);
 
     // The floating buttons: one set, moved into the header of the page that shows them.
-    micRouting_ = new QWidget;
+    micRouting_ = new QWidget(this); // until a page header takes it
     micRouting_->setObjectName("pnlMicRouting");
     auto* routing = new QHBoxLayout(micRouting_);
     routing->setContentsMargins(0, 0, 0, 0);
     routing->setSpacing(4);
     routing->addWidget(FloatingButton(micRouting_, "vrbMicAorB", "SID_VOL_MICAB", 0, *texts_));
     routing->addWidget(FloatingButton(micRouting_, "vrbMicAandB", "SID_VOL_MICA+B", 1, *texts_));
-    outputMode_ = new QWidget;
+    outputMode_ = new QWidget(this);
     outputMode_->setObjectName("pnlOutputMode");
     auto* mode = new QHBoxLayout(outputMode_);
     mode->setContentsMargins(0, 0, 0, 0);

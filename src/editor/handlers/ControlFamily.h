@@ -23,6 +23,7 @@ class ControlFamily : public QObject, public ModelObserver {
     Q_OBJECT
   public:
     explicit ControlFamily(MainWindow& window);
+    // The window deletes its families before it takes its session down.
     ~ControlFamily() override;
 
   protected:
