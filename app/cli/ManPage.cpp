@@ -47,7 +47,10 @@ std::string OptionItem(const CLI::Option& o) {
     }
     if (TakesValue(o) && !o.get_type_name().empty())
         names += " \\fI" + RoffText(o.get_type_name()) + "\\fR";
-    return ".TP\n" + names + "\n" + RoffText(o.get_description()) + "\n";
+    std::string text = RoffText(o.get_description());
+    if (!o.get_envname().empty())
+        text += " (or the environment variable \\fB" + RoffText(o.get_envname()) + "\\fR)";
+    return ".TP\n" + names + "\n" + text + "\n";
 }
 
 void Leaves(const CLI::App& command, std::vector<const CLI::App*>& out) {
