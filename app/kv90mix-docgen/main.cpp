@@ -4,6 +4,7 @@
 //   kv90mix-docgen completion PROGRAM OUT
 #include "BashCompletion.h"
 #include "CommandLine.h"
+#include "EditorCommandLine.h"
 #include "ManPage.h"
 #include "SimCommandLine.h"
 
@@ -14,8 +15,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim TEMPLATE OUT\n"
-                 "       kv90mix-docgen completion kv90mix|kv90mix-sim OUT\n";
+    std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim|kv90mix-editor TEMPLATE OUT\n"
+                 "       kv90mix-docgen completion kv90mix|kv90mix-sim|kv90mix-editor OUT\n";
     return 2;
 }
 
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return Usage();
     if (args[1] == "kv90mix") return Generate(kv90::cli::CommandLine(), args);
     if (args[1] == "kv90mix-sim") return Generate(kv90::SimCommandLine(), args);
+    if (args[1] == "kv90mix-editor") return Generate(kv90::EditorCommandLine(), args);
     return Usage();
 }

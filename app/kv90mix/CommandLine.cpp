@@ -4,6 +4,7 @@
 #include "EqCommands.h"
 #include "FileCommands.h"
 #include "HelpFormatter.h"
+#include "TcpAddress.h"
 #include "UsageError.h"
 #include "link/NetworkAddress.h"
 #include "model/UnitImage.h"
@@ -68,20 +69,10 @@ void CommandLine::DeclareLinkOptions() {
     auto* tcp = app_->add_option_function<std::string>(
         "--tcp",
         [this](const std::string& v) {
-            std::string host = v;
-            link_.port = 9761;
-            if (const auto colon = v.rfind(':'); colon != std::string::npos) {
-                host = v.substr(0, colon);
-                const auto port = Number(v.substr(colon + 1), 1, 65535);
-                if (!port) throw UsageError("bad port in '" + v + "'");
-                link_.port = uint16_t(*port);
-            }
-            const auto ip =
-                host == "localhost" ? std::optional<uint32_t>(0x7F000001u) : ParseIp(host);
-            if (!ip || *ip == 0)
-                throw UsageError("bad address '" + host + "' (give a dotted IPv4 address)");
+            const cmdline::TcpAddress address = cmdline::ParseTcpAddress(v, DeviceRequest{}.port);
             link_.medium = DeviceRequest::Medium::Tcp;
-            link_.ip = *ip;
+            link_.ip = address.ip;
+            link_.port = address.port;
         },
         "link over TCP to the box's network module (port 9761 unless given)");
     tcp->type_name("HOST[:PORT]")->group(group);
