@@ -44,7 +44,7 @@ run: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The programs, man pages, completion, udev rule (and the editor's desktop files) under PREFIX;
+# The programs, man pages, completion, udev rule and the editor's desktop files under PREFIX;
 # DESTDIR is honoured.
 PREFIX ?= /usr/local
 install: build

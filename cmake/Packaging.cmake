@@ -11,16 +11,12 @@ set(CPACK_PACKAGE_CONTACT ${KV90MIX_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "editor, command-line tool and simulator of the KV-90MIX karaoke DSP box")
 # The long description; CPack indents it and marks the empty lines as Debian wants.
-set(editor_text "")
-if(TARGET kv90mix-editor)
-  set(editor_text "kv90mix-editor edits every parameter of a box live over USB, Ethernet
-or RS-232. ")
-endif()
 set(CPACK_PACKAGE_DESCRIPTION
   "The KV-90MIX is a karaoke digital signal processor between the microphones,
 the music source and the amplifiers of a karaoke room.
 
-${editor_text}kv90mix prints, compares and charts preset and unit files and
+kv90mix-editor edits every parameter of a box live over USB, Ethernet
+or RS-232. kv90mix prints, compares and charts preset and unit files and
 drives a box from scripts. kv90mix-sim is a software box on 127.0.0.1.
 
 A udev rule lets the user at the seat reach a box over USB without root.")
@@ -30,10 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KV90MIX_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(TARGET kv90mix-editor)
-  # The editor starts in Simplified Chinese.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
-endif()
+# The editor draws its window icon from SVG through Qt's SVG plugins, which no program links
+# against; it starts in Simplified Chinese.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
 # Reloads the udev rules after installation, so a plugged-in box is reachable at once.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/resources/linux/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -61,6 +61,7 @@ std::string ValueCompletion(const std::string& typeName) {
             glob += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
         return "_kv90_files '" + glob + "'";
     }
+    if (typeName == "FILE") return "_kv90_any_files";
     if (typeName == "DIR") return "_kv90_dirs";
     if (typeName == "PORT") return "_kv90_ports";
     return "";
@@ -112,6 +113,11 @@ std::string BashCompletion(const CLI::App& app) {
     s += "_kv90_files() { # folders, and files whose extension matches the glob $1\n"
          "    local IFS=$'\\n'\n"
          "    COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X \"!*.$1\" -- \"$cur\"))\n"
+         "    compopt -o filenames 2>/dev/null\n"
+         "}\n"
+         "_kv90_any_files() {\n"
+         "    local IFS=$'\\n'\n"
+         "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
          "    compopt -o filenames 2>/dev/null\n"
          "}\n"
          "_kv90_dirs() {\n"

@@ -1,7 +1,8 @@
 // What the programs' command lines share, so that help, usage errors, man pages and shell
 // completion all come from one declaration per command (CLI11):
 // - an option's type name is the syntax of its value: "FILE.prs" or "FILE.unt" (a file of that
-//   kind), "DIR", "PORT" (a serial device), "a|b|c" (one of these words), else free text;
+//   kind), "FILE" (any file), "DIR", "PORT" (a serial device), "a|b|c" (one of these words),
+//   else free text;
 // - a positional's name is what the synopsis shows ("FILE.prs", "N", "memorize|forget|u01");
 // - a usage error is one line, "PROGRAM: COMMAND: reason; usage: SYNOPSIS", with exit code 2.
 #pragma once

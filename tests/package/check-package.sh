@@ -3,12 +3,10 @@
 # holds and its control data, the desktop entry and AppStream data against their validators,
 # the programs run from a scratch root, every man page rendered and held to its program's
 # --help, and the bash completion at work.
-# Usage: check-package.sh BUILD_DIR SOURCE_DIR VERSION WITH_EDITOR(0|1)
+# Usage: check-package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
-version=$3
-with_editor=$4
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -24,40 +22,34 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpa
 fi
 deb=$(ls "$work"/out/*.deb)
 
-# What it holds: the programs and their Linux files; the editor's only with the editor.
+# What it holds: the programs and their Linux files.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#' >"$work/contents"
 expected=(
-  /usr/bin/kv90mix /usr/bin/kv90mix-sim
+  /usr/bin/kv90mix /usr/bin/kv90mix-sim /usr/bin/kv90mix-editor
   /usr/share/man/man1/kv90mix.1.gz /usr/share/man/man1/kv90mix-sim.1.gz
+  /usr/share/man/man1/kv90mix-editor.1.gz
   /usr/share/bash-completion/completions/kv90mix
   /usr/lib/udev/rules.d/70-kv90mix.rules
-)
-editor_files=(
-  /usr/bin/kv90mix-editor /usr/share/man/man1/kv90mix-editor.1.gz
   "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml"
   "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 )
 for size in 16 24 32 48 64 128 256; do
-  editor_files+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
-if [ "$with_editor" = 1 ]; then expected+=("${editor_files[@]}"); fi
 for f in "${expected[@]}"; do
   grep -qxF "$f" "$work/contents" || fail "the package lacks $f"
 done
-if [ "$with_editor" != 1 ]; then
-  for f in "${editor_files[@]}"; do
-    if grep -qxF "$f" "$work/contents"; then fail "$f is packaged without the editor"; fi
-  done
-fi
 programs=$(grep '^/usr/bin/.' "$work/contents" | sort | tr '\n' ' ')
 [ "$programs" = "$(printf '%s\n' "${expected[@]}" | grep '^/usr/bin/' | sort | tr '\n' ' ')" ] ||
   fail "unexpected programs in the package: $programs"
 
-# Control data: dependencies read from the shared libraries, the section, the udev reload.
+# Control data: dependencies read from the shared libraries (and the SVG plugins the editor's
+# window icon needs), the section, the udev reload.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libhidapi-hidraw0; do
-  [[ $depends == *"$lib "* || $depends == *"$lib," || $depends == *"$lib" ]] ||
-    fail "Depends lacks $lib: $depends"
+# The package names alone, one a line ("libc6 (>= 2.34)" -> "libc6").
+printf '%s\n' "$depends" | tr ',' '\n' | awk '{print $1}' >"$work/depends"
+for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libhidapi-hidraw0 libqt6svg6; do
+  grep -qxF "$lib" "$work/depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "section is not sound"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version is not $version-1"
@@ -79,14 +71,9 @@ if [[ $rule == *MODE* || $rule == *GROUP* || $rule == *OWNER* ]]; then
   fail "the udev rule grants more than the seat's user: $rule"
 fi
 
-# Desktop entry and AppStream data: the installed ones, or the tree's while there is no editor.
-if [ "$with_editor" = 1 ]; then
-  desktop="$root/usr/share/applications/$app_id.desktop"
-  metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
-else
-  desktop="$source_dir/resources/linux/$app_id.desktop"
-  metainfo="$build/resources/linux/$app_id.metainfo.xml"
-fi
+# The installed desktop entry and AppStream data.
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 # Some errors do not yet set the validator's exit code ("will be fatal in the future").
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && ! grep -qE 'error|warning' "$work/desktop.log" ||
   { cat "$work/desktop.log" >&2; fail "desktop-file-validate refuses $desktop"; }
@@ -97,6 +84,8 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
 bin=$root/usr/bin
 [ "$("$bin/kv90mix" --version)" = "kv90mix $version" ] || fail "kv90mix --version"
 [ "$("$bin/kv90mix-sim" --version)" = "kv90mix-sim $version" ] || fail "kv90mix-sim --version"
+[ "$("$bin/kv90mix-editor" --version)" = "kv90mix-editor $version" ] ||
+  fail "kv90mix-editor --version"
 "$bin/kv90mix" --help >/dev/null || fail "kv90mix --help"
 "$bin/kv90mix" prs new "$work/default.prs" >/dev/null || fail "kv90mix prs new"
 [ "$(stat -c %s "$work/default.prs")" = 1583 ] || fail "kv90mix prs new wrote no preset file"
@@ -122,7 +111,6 @@ reference_part() { awk '/^[A-Z]/ { keep = ($1 == "OPTIONS" || $1 == "COMMANDS") 
 # Each man page renders without a warning, names every option its program has, and describes
 # no option the program lacks.
 pages=("$root"/usr/share/man/man1/*.1.gz)
-[ "$with_editor" = 1 ] || pages+=("$build/resources/linux/man/kv90mix-editor.1.gz")
 for page in "${pages[@]}"; do
   name=$(basename "$page" .1.gz)
   LC_ALL=C MANWIDTH=80 man --nh --nj --warnings -l "$page" >"$work/$name.txt" 2>"$work/$name.err" ||
@@ -168,4 +156,8 @@ check_completion "c.unt folder " kv90mix --tcp 10.0.0.2 backup ""
 check_completion "Out1 Out2 Out3 Out4 Out5 Out6 " kv90mix curve a.prs --channel O
 check_completion "forget memorize u01 " kv90mix --usb memory-mode ""
 check_completion "--channel --csv " kv90mix curve a.prs --c
+check_completion "--channel " kv90mix prs export-eq a.prs --ch
+check_completion "apo rew " kv90mix prs export-eq a.prs --format ""
+check_completion "B.PRS a.prs c.unt d.txt folder " kv90mix prs import-eq a.prs --from ""
+check_completion "B.PRS a.prs folder " kv90mix prs import-eq a.prs --from d.txt -o ""
 echo "check-package: $(basename "$deb") holds ${#expected[@]} checked files; all checks passed"
