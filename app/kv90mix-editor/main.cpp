@@ -1,5 +1,5 @@
 // kv90mix-editor: the desktop editor of the KV-90MIX.
-#include "editor/EditorOptions.h"
+#include "EditorCommandLine.h"
 #include "editor/MainWindow.h"
 #include "editor/Screenshots.h"
 #include "editor/SingleInstance.h"
@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -45,25 +46,20 @@ void ReportStartup(kv90::MainWindow& window, const QElapsedTimer& clock) {
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    auto options = kv90::ParseEditorOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "kv90mix-editor: %s\n", options.error().c_str());
-        return 2;
-    }
-    if (options.value().help) {
-        std::fputs(kv90::EditorUsage(), stdout);
-        return 0;
-    }
-    const bool screenshots = !options.value().screenshotDir.isEmpty();
+    kv90::EditorCommandLine line;
+    if (const auto code =
+            line.Parse(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+        return *code;
+    const kv90::EditorOptions& options = line.Options();
+    const bool screenshots = !options.screenshotDir.isEmpty();
     if (screenshots && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora Editor");
-    QGuiApplication::setDesktopFileName("kv90mix-editor");
-    QApplication::setWindowIcon(QIcon(":/icons/kv90mix-editor.svg"));
+    QGuiApplication::setDesktopFileName("org.kv90mix.Editor");
+    QApplication::setWindowIcon(QIcon(":/icons/org.kv90mix.Editor.svg"));
     kv90::ApplyTheme(app);
 
     // A screenshot run is a tool of its own; it never stands in for the running editor.
@@ -77,11 +73,11 @@ int main(int argc, char** argv) {
         }))
         return 0;
 
-    kv90::MainWindow window(options.value());
+    kv90::MainWindow window(options);
     shown = &window;
     int code = 0;
     if (screenshots) {
-        auto* run = new kv90::Screenshots(window, options.value().screenshotDir);
+        auto* run = new kv90::Screenshots(window, options.screenshotDir);
         QObject::connect(
             run, &kv90::Screenshots::Finished, &app, [&](int result, const QString& message) {
                 std::fprintf(result == 0 ? stdout : stderr, "%s%s\n",

@@ -15,7 +15,17 @@ namespace kv90::cli {
 std::optional<int> ChannelOfName(const std::string& name);
 std::optional<HiMode> OutputSetOfName(const std::string& name);
 
-// args start after "curve": FILE.prs --channel CH [--set voice|dance] [--csv]
+struct CurveRequest {
+    std::string file;
+    int channel = 0;           // ChannelIndex
+    std::optional<HiMode> set; // the outputs' set; without it, the one the preset selects
+    bool csv = false;          // a header line first
+};
+
+int RunCurve(const CurveRequest& request, std::ostream& out, std::ostream& err);
+
+// `kv90mix curve ARGS` as the command line parses them; args start after "curve":
+// FILE.prs --channel CH [--set voice|dance] [--csv]
 int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace kv90::cli

@@ -1,6 +1,5 @@
 #include "EqCommands.h"
 
-#include "CurveCommand.h"
 #include "EqReport.h"
 #include "FileCommands.h"
 #include "eqfile/EqExport.h"
@@ -19,51 +18,6 @@ namespace {
 // Filter lists are a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxEqTextBytes = 1u << 20;
 constexpr size_t kBadLinesNamed = 8;
-
-// The options both commands share; anything else is refused by the caller.
-struct CommonArgs {
-    std::string preset;
-    std::optional<int> channel;
-    std::optional<HiMode> set;
-};
-
-// Reads "--name value" pairs and the one positional preset file. `extra` takes the command's
-// own options: it returns false for an option it does not know, or sets `why`.
-template <class Extra>
-std::string ParseCommon(const std::vector<std::string>& args, CommonArgs& common, Extra extra) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const std::string* value = i + 1 < args.size() ? &args[i + 1] : nullptr;
-        std::string why;
-        if (a == "--channel") {
-            if (!value) return "--channel needs a channel name";
-            common.channel = ChannelOfName(*value);
-            if (!common.channel) return "unknown channel '" + *value + "'";
-            ++i;
-        } else if (a == "--set") {
-            if (!value) return "--set needs voice or dance";
-            common.set = OutputSetOfName(*value);
-            if (!common.set) return "unknown output set '" + *value + "'";
-            ++i;
-        } else if (extra(a, value, i, why)) {
-            if (!why.empty()) return why;
-        } else if (!a.empty() && a[0] == '-') {
-            return "unknown option '" + a + "'";
-        } else if (common.preset.empty()) {
-            common.preset = a;
-        } else {
-            return "more than one preset file given";
-        }
-    }
-    if (common.preset.empty()) return "no preset file given";
-    if (!common.channel) return "no --channel given";
-    return {};
-}
-
-int Usage(std::ostream& err, const char* verb, const std::string& why, const char* usage) {
-    err << "kv90mix: prs " << verb << ": " << why << "; usage: " << usage << "\n";
-    return kExitUsage;
-}
 
 int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
     err << "kv90mix: " << file << ": " << reason << "\n";
@@ -104,53 +58,6 @@ bool IsOutput(int channel) {
 }
 
 } // namespace
-
-Result<ImportEqRequest> ParseImportEqArgs(const std::vector<std::string>& args) {
-    ImportEqRequest r;
-    CommonArgs common;
-    const std::string why =
-        ParseCommon(args, common,
-                    [&](const std::string& a, const std::string* value, size_t& i, std::string& w) {
-                        if (a == "--from" || a == "-o" || a == "--output") {
-                            if (!value)
-                                w = a + " needs a file name";
-                            else
-                                (a == "--from" ? r.from : r.output) = *value;
-                            ++i;
-                            return true;
-                        }
-                        if (a == "--json") return r.json = true;
-                        return false;
-                    });
-    if (!why.empty()) return Result<ImportEqRequest>::Fail(why);
-    if (r.from.empty()) return Result<ImportEqRequest>::Fail("no --from filter list given");
-    if (r.output.empty()) return Result<ImportEqRequest>::Fail("no -o output preset given");
-    r.preset = common.preset;
-    r.channel = *common.channel;
-    r.set = common.set;
-    return r;
-}
-
-Result<ExportEqRequest> ParseExportEqArgs(const std::vector<std::string>& args) {
-    ExportEqRequest r;
-    CommonArgs common;
-    const std::string why =
-        ParseCommon(args, common,
-                    [&](const std::string& a, const std::string* value, size_t& i, std::string& w) {
-                        if (a != "--format") return false;
-                        if (!value || (*value != "apo" && *value != "rew"))
-                            w = "--format needs apo or rew";
-                        else
-                            r.format = *value == "rew" ? EqFormat::Rew : EqFormat::Apo;
-                        ++i;
-                        return true;
-                    });
-    if (!why.empty()) return Result<ExportEqRequest>::Fail(why);
-    r.preset = common.preset;
-    r.channel = *common.channel;
-    r.set = common.set;
-    return r;
-}
 
 int ImportEq(const ImportEqRequest& r, std::ostream& out, std::ostream& err) {
     auto model = std::make_unique<LUnitControl>(); // no host: nothing is sent
@@ -193,18 +100,6 @@ int ExportEq(const ExportEqRequest& r, std::ostream& out, std::ostream& err) {
     if (r.set) model->image.system.hiMode = uint16_t(*r.set);
     out << ExportEqText(*model, r.channel, r.format);
     return out ? kExitOk : kExitUsage;
-}
-
-int RunImportEq(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto request = ParseImportEqArgs(args);
-    if (!request) return Usage(err, "import-eq", request.error(), kImportEqUsage);
-    return ImportEq(request.value(), out, err);
-}
-
-int RunExportEq(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    auto request = ParseExportEqArgs(args);
-    if (!request) return Usage(err, "export-eq", request.error(), kExportEqUsage);
-    return ExportEq(request.value(), out, err);
 }
 
 } // namespace kv90::cli

@@ -16,11 +16,6 @@ std::string Format(const char* fmt, auto... args) {
     return buf;
 }
 
-// Shortest text that reads back as the same double.
-std::string Number(double v) {
-    return Format("%.10g", v);
-}
-
 const char* FormatName(EqFormat f) {
     return f == EqFormat::Rew ? "room-measurement filter settings" : "equaliser configuration";
 }
@@ -117,57 +112,60 @@ void WriteEqReport(const EqReportContext& c, const EqText& text, const EqImport&
 
 void WriteEqReportJson(const EqReportContext& c, const EqText& text, const EqImport& import,
                        std::ostream& out) {
-    out << "{\n  \"channel\": " << JsonString(kChannelSuffix[import.channel])
-        << ",\n  \"set\": " << (c.set.empty() ? "null" : JsonString(c.set))
-        << ",\n  \"source\": " << JsonString(c.source)
-        << ",\n  \"format\": " << JsonString(text.format == EqFormat::Rew ? "rew" : "apo")
-        << ",\n  \"output\": " << JsonString(c.output) << ",\n  \"filters\": [";
-    for (size_t i = 0; i < import.filters.size(); ++i) {
-        const EqSnappedFilter& s = import.filters[i];
+    using Json = nlohmann::ordered_json;
+    Json filters = Json::array();
+    for (const EqSnappedFilter& s : import.filters) {
         const EqFilter& f = s.requested;
-        out << (i ? "," : "") << "\n    {\"line\": " << f.line
-            << ", \"on\": " << (f.on ? "true" : "false") << ", \"type\": " << JsonString(f.type)
-            << ", \"target\": "
-            << JsonString(s.slot == EqSlot::Band     ? "band"
-                          : s.slot == EqSlot::LowCut ? "lowCut"
-                                                     : "highCut");
-        if (s.slot == EqSlot::Band) out << ", \"band\": " << s.band + 1;
-        out << ",\n     \"requested\": {\"freqHz\": " << Number(f.freqHz)
-            << ", \"boxFreqHz\": " << Number(s.requestedFreqHz);
-        if (s.HasGain()) out << ", \"gainDb\": " << Number(f.gainDb);
-        out << ", \"q\": " << Number(f.q) << "},\n     \"snapped\": {\"freqIndex\": " << s.freqIndex
-            << ", \"freqHz\": " << Number(s.snappedFreqHz);
-        if (s.slot == EqSlot::Band) {
-            out << ", \"gainIndex\": " << s.gainIndex << ", \"gainDb\": " << Number(s.snappedGainDb)
-                << ", \"qIndex\": " << s.qIndex << ", \"q\": " << Number(s.snappedQ)
-                << ", \"bandType\": " << int(s.type);
+        const bool band = s.slot == EqSlot::Band;
+        Json filter = {{"line", f.line},
+                       {"on", f.on},
+                       {"type", f.type},
+                       {"target", band                       ? "band"
+                                  : s.slot == EqSlot::LowCut ? "lowCut"
+                                                             : "highCut"}};
+        if (band) filter["band"] = s.band + 1;
+        Json requested = {{"freqHz", f.freqHz}, {"boxFreqHz", s.requestedFreqHz}};
+        if (s.HasGain()) requested["gainDb"] = f.gainDb;
+        requested["q"] = f.q;
+        Json snapped = {{"freqIndex", s.freqIndex}, {"freqHz", s.snappedFreqHz}};
+        Json error = {{"freqPercent", s.FreqErrorPercent()}};
+        if (band) {
+            snapped.update({{"gainIndex", s.gainIndex},
+                            {"gainDb", s.snappedGainDb},
+                            {"qIndex", s.qIndex},
+                            {"q", s.snappedQ},
+                            {"bandType", int(s.type)}});
+            if (s.HasGain()) error["gainDb"] = s.GainErrorDb();
+            error["qPercent"] = s.QErrorPercent();
         } else {
-            out << ", \"slope\": " << int(s.slope)
-                << ", \"slopeText\": " << JsonString(SlopeName(s.slope));
+            snapped.update({{"slope", int(s.slope)}, {"slopeText", SlopeName(s.slope)}});
         }
-        out << "},\n     \"error\": {\"freqPercent\": " << Number(s.FreqErrorPercent());
-        if (s.slot == EqSlot::Band) {
-            if (s.HasGain()) out << ", \"gainDb\": " << Number(s.GainErrorDb());
-            out << ", \"qPercent\": " << Number(s.QErrorPercent());
-        }
-        out << "}, \"clamped\": [";
-        const char* sep = "";
+        Json clamped = Json::array();
         for (auto [flag, name] : {std::pair{s.freqClamped, "freq"},
                                   std::pair{s.gainClamped, "gain"}, std::pair{s.qClamped, "q"}})
-            if (flag) {
-                out << sep << JsonString(name);
-                sep = ", ";
-            }
-        out << "]}";
+            if (flag) clamped.push_back(name);
+        filter.update({{"requested", requested},
+                       {"snapped", snapped},
+                       {"error", error},
+                       {"clamped", clamped}});
+        filters.push_back(filter);
     }
-    out << "\n  ],\n  \"flatBands\": [";
-    for (size_t i = 0; i < import.flatBands.size(); ++i)
-        out << (i ? ", " : "") << import.flatBands[i] + 1;
-    out << "],\n  \"emptyFilters\": " << text.emptyFilters
-        << ",\n  \"preampDb\": " << (text.preampLines ? Number(text.preampDb) : "null")
-        << ",\n  \"preampApplied\": false,\n  \"maxDifferenceDb\": "
-        << Number(import.maxDifferenceDb)
-        << ",\n  \"maxDifferenceHz\": " << Number(import.maxDifferenceHz) << "\n}\n";
+    Json flatBands = Json::array();
+    for (int b : import.flatBands)
+        flatBands.push_back(b + 1);
+    const Json doc = {{"channel", kChannelSuffix[import.channel]},
+                      {"set", c.set.empty() ? Json() : Json(c.set)},
+                      {"source", c.source},
+                      {"format", text.format == EqFormat::Rew ? "rew" : "apo"},
+                      {"output", c.output},
+                      {"filters", filters},
+                      {"flatBands", flatBands},
+                      {"emptyFilters", text.emptyFilters},
+                      {"preampDb", text.preampLines ? Json(text.preampDb) : Json()},
+                      {"preampApplied", false},
+                      {"maxDifferenceDb", import.maxDifferenceDb},
+                      {"maxDifferenceHz", import.maxDifferenceHz}};
+    out << JsonText(doc) << "\n";
 }
 
 } // namespace kv90::cli

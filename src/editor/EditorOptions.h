@@ -1,17 +1,15 @@
-// What the editor's command line chooses: where the scan looks, the start language, and the
-// screenshot run used by installers' documentation and the tests.
+// What the editor's command line chooses (kv90mix-editor's declaration fills it): where the
+// scan looks, the start language, and the screenshot run used by installers' documentation
+// and the tests.
 #pragma once
 
 #include "link/LinkTimings.h"
-#include "model/Result.h"
 #include "texts/LanguageTable.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace kv90 {
 
@@ -23,15 +21,10 @@ struct EditorOptions {
     QStringList serialPorts;        // --serial PORT (repeatable): added to the scan
     Language language = Language::ChineseGB;
     QString screenshotDir; // --screenshots DIR
-    bool help = false;
     // The link's intervals; tests shorten them (no command-line option).
     LinkTimings timings;
     // Where transports come from instead of the real ones (tests: an in-process box).
     ChannelFactory* channels = nullptr;
 };
-
-// Parses the arguments after the program name; a failure names the bad argument.
-Result<EditorOptions> ParseEditorOptions(const std::vector<std::string>& args);
-const char* EditorUsage();
 
 } // namespace kv90
