@@ -227,14 +227,15 @@ void MainWindow::BuildPages(QVBoxLayout* layout) {
     layout->addWidget(paramStack_);
 
     // The floating buttons: one set, moved into the header of the page that shows them.
-    micRouting_ = new QWidget;
+    // Children of the window from the start, so the handlers find them by name.
+    micRouting_ = new QWidget(this);
     micRouting_->setObjectName("pnlMicRouting");
     auto* routing = new QHBoxLayout(micRouting_);
     routing->setContentsMargins(0, 0, 0, 0);
     routing->setSpacing(4);
     routing->addWidget(FloatingButton(micRouting_, "vrbMicAorB", "SID_VOL_MICAB", 0, *texts_));
     routing->addWidget(FloatingButton(micRouting_, "vrbMicAandB", "SID_VOL_MICA+B", 1, *texts_));
-    outputMode_ = new QWidget;
+    outputMode_ = new QWidget(this);
     outputMode_->setObjectName("pnlOutputMode");
     auto* mode = new QHBoxLayout(outputMode_);
     mode->setContentsMargins(0, 0, 0, 0);
