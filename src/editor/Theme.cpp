@@ -54,6 +54,7 @@ QPushButton[pageButton="true"] {
   background: #262b32; color: #ffffff; font-weight: 600; padding: 4px 10px; min-width: 52px;
 }
 QPushButton[pageButton="true"]:checked { background: #173b5c; color: #7CFC00; border-color: #2f7fc4; }
+QPushButton[pageButton="true"]:disabled { color: #5d6670; background: #1f2328; }
 QPushButton#rzbMenuLink { min-width: 86px; font-weight: 600; }
 QPushButton#rzbMenuLink:checked { background: #1b7a3d; border-color: #2fa45a; }
 QPushButton[kind="toggle"]:checked { background: #b3401e; border-color: #da5a34; }
@@ -70,7 +71,8 @@ QSlider::handle:vertical { background: #d8dee6; height: 12px; margin: 0 -7px; bo
 QSlider::handle:disabled { background: #59616b; }
 QSlider:focus { outline: none; }
 QComboBox { background: #2a3038; color: #e9edf2; border: 1px solid #3b434d; border-radius: 3px; padding: 1px 6px; }
-QSpinBox[arrowsOnly="true"] { background: transparent; border: none; color: transparent; }
+QSpinBox[arrowsOnly="true"] { color: transparent; selection-color: transparent; selection-background-color: transparent; }
+QSlider::handle:focus { background: #4fc3f7; }
 QLineEdit[keyBox="true"] { background: transparent; border: none; color: transparent; }
 QGroupBox { color: #e9edf2; }
 QMenuBar { background: #1b1f24; color: #dfe5eb; }
