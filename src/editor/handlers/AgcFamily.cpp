@@ -80,7 +80,7 @@ void AgcFamily::ShowPosition(int position) {
 }
 
 bool AgcFamily::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != edit_) return false;
+    if (watched != edit_ || !Alive()) return false;
     if (event->type() == QEvent::FocusOut) {
         Typed();
         return false;

@@ -32,6 +32,10 @@ bool ControlFamily::Refreshing() const {
     return window_.IsRefreshing();
 }
 
+bool ControlFamily::Alive() const {
+    return window_.HasSession();
+}
+
 bool& ControlFamily::RefreshingFlag() {
     return window_.refreshing_;
 }

@@ -35,6 +35,8 @@ class ControlFamily : public QObject, public ModelObserver {
     Texts& GetTexts() const;
     MainWindow& Window() const { return window_; }
     bool Refreshing() const;
+    // False once the window is closing (its session gone): late events change nothing.
+    bool Alive() const;
     // Runs `change` with the window's `refreshing` set, so the setters it calls store without
     // sending; the flag is left as it was.
     template <class F> void Quietly(F&& change) {

@@ -46,7 +46,10 @@ EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
         c.value = Find<QWidget>(names[i].value);
         if (!c.slider) continue;
         connect(c.slider, &QSlider::valueChanged, this, [this, &c](int v) { Changed(c, v); });
-        if (c.delay) held_.Watch(c.slider, [this, &c] { Changed(c, c.slider->value()); });
+        if (c.delay)
+            held_.Watch(c.slider, [this, &c] {
+                if (Alive()) Changed(c, c.slider->value());
+            });
     }
     for (const char* name : {"lbEchoRepeat2", "isEchoRepeat2", "cvdEchoRepeat2", "lbEchoDelay2",
                              "isEchoDelay2", "cvdEchoDelay2"})

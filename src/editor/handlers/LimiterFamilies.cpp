@@ -171,6 +171,7 @@ void LimiterFamilies::ShowLimiter(const Limiter& limiter, int value) {
 }
 
 bool LimiterFamilies::eventFilter(QObject* watched, QEvent* event) {
+    if (!Alive()) return false;
     const bool enter = event->type() == QEvent::KeyPress &&
                        (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);

@@ -60,7 +60,9 @@ OutputFamilies::OutputFamilies(MainWindow& window, SendOnRelease& held)
     for (const Delay& d : delays_) {
         if (!d.slider) continue;
         connect(d.slider, &QSlider::valueChanged, this, [this, &d](int v) { DelayChanged(d, v); });
-        held_.Watch(d.slider, [this, &d] { DelayChanged(d, d.slider->value()); });
+        held_.Watch(d.slider, [this, &d] {
+            if (Alive()) DelayChanged(d, d.slider->value());
+        });
     }
     for (const Threshold& t : thresholds_)
         if (t.slider)

@@ -27,7 +27,9 @@ ReverbFamily::ReverbFamily(MainWindow& window, SendOnRelease& held)
         connect(c.slider, &QSlider::valueChanged, this, [this, &c](int v) { Changed(c, v); });
         // The exciter is sent on every move and once more when let go.
         if (c.onRelease || c.word == W::Exciter)
-            held_.Watch(c.slider, [this, &c] { Changed(c, c.slider->value()); });
+            held_.Watch(c.slider, [this, &c] {
+                if (Alive()) Changed(c, c.slider->value());
+            });
     }
     window.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
 }
