@@ -248,7 +248,8 @@ void MainWindow::BuildPages(QVBoxLayout* layout) {
     layout->addWidget(paramStack_);
 
     // The floating buttons: one set, moved into the header of the page that shows them.
-    micRouting_ = new QWidget(this); // until a page header takes it
+    // Children of the window from the start, so the handlers find them by name.
+    micRouting_ = new QWidget(this);
     micRouting_->setObjectName("pnlMicRouting");
     auto* routing = new QHBoxLayout(micRouting_);
     routing->setContentsMargins(0, 0, 0, 0);

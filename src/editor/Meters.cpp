@@ -95,9 +95,15 @@ void Meters::LevelReply(std::span<const uint8_t> payload) {
     const uint8_t flags = payload[kInputFlagsAt];
     SetInputFlag("rzbIn1", "rzbBackupIn1", flags & 2, true);
     SetInputFlag("rzbIn2", "rzbBackupIn2", flags & 4, true);
-    if (model_ && payload.size() > kKeyShiftAt &&
-        payload[kKeyShiftAt] != model_->image.inputs[2].keyShift && onKeyShift_)
-        onKeyShift_(payload[kKeyShiftAt]);
+    if (model_ && payload.size() > kKeyShiftAt && onKeyShift_) {
+        // The display shows a key the box took from elsewhere; once the box agrees with the
+        // model again it shows the model's key (a reply sent before a key change reached the
+        // box would otherwise leave the old key on screen).
+        const int boxKey = payload[kKeyShiftAt];
+        const bool differs = boxKey != model_->image.inputs[2].keyShift;
+        if (differs || keyShiftShown_) onKeyShift_(boxKey);
+        keyShiftShown_ = differs;
+    }
 }
 
 void Meters::CompLedReply(uint8_t bits) {

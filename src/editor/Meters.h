@@ -26,7 +26,7 @@ std::array<int, 7> LevelPositions(std::span<const uint8_t> payload);
 class Meters : public MeterView {
   public:
     // `window` holds the bars, LEDs and buttons found by name; `onKeyShift` shows the box's
-    // key shift when it differs from the model's.
+    // key shift when it differs from the model's, and again when the two agree after that.
     Meters(QWidget* window, std::function<void(int)> onKeyShift);
     // The model whose compressor ratios and key shift the replies are compared with.
     void SetModel(const LUnitControl* model) { model_ = model; }
@@ -45,6 +45,7 @@ class Meters : public MeterView {
     QWidget* window_;
     const LUnitControl* model_ = nullptr;
     std::function<void(int)> onKeyShift_;
+    bool keyShiftShown_ = false; // the display shows the box's key, not the model's
 };
 
 } // namespace kv90

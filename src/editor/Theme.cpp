@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -96,6 +97,11 @@ class EditorStyle : public QProxyStyle {
                 f.setPointSizeF(w->font().pointSizeF());
                 edit->setFont(f);
             }
+        } else if (auto* spin = qobject_cast<QSpinBox*>(w); spin && Flag(spin, "arrowsOnly")) {
+            // Only the arrows show; the value is the trackbar's.
+            SetColour(spin, QPalette::Text, Qt::transparent);
+            SetColour(spin, QPalette::HighlightedText, Qt::transparent);
+            SetColour(spin, QPalette::Highlight, Qt::transparent);
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             const QString name = label->objectName();
             if (Flag(label, "plotTitle")) {
@@ -245,11 +251,14 @@ class EditorStyle : public QProxyStyle {
         QRectF knob = QRectF(handle).adjusted(horizontal ? 0 : 1, horizontal ? 1 : 0,
                                               horizontal ? 0 : -1, horizontal ? -1 : 0);
         QLinearGradient g(knob.topLeft(), horizontal ? knob.bottomLeft() : knob.topRight());
-        const QColor top = enabled ? QColor(0xe6, 0xeb, 0xf1) : QColor(0x59, 0x61, 0x6b);
+        const bool focused = s.state & State_HasFocus;
+        const QColor top = !enabled ? QColor(0x59, 0x61, 0x6b)
+                           : focused ? QColor(0x4f, 0xc3, 0xf7)
+                                     : QColor(0xe6, 0xeb, 0xf1);
         g.setColorAt(0, top);
         g.setColorAt(1, top.darker(125));
         p->setPen(
-            QPen(s.state & State_HasFocus ? kAccent.lighter(140) : QColor(0x0b, 0x0d, 0x10), 1));
+            QPen(focused ? kAccent.lighter(140) : QColor(0x0b, 0x0d, 0x10), 1));
         p->setBrush(g);
         p->drawRoundedRect(knob, 3, 3);
         p->restore();

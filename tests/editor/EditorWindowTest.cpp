@@ -76,6 +76,9 @@ TEST(EditorLink, OverTcpAndPtyTheWindowShowsTheBox) {
 TEST(EditorPages, EachPageShowsExactlyItsPairAndTheShownPageDoesNothing) {
     EditorRig rig;
     MainWindow& w = *rig.window;
+    // Mic B's page opens while the microphones are separate (the default image links them).
+    w.Session().Model().image.system.micLink = 0;
+    w.RefreshAll();
     QSignalSpy changed(&w, &MainWindow::PageChanged);
     EXPECT_EQ(w.CurrentPage(), kGainPage);
     for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 3}) {

@@ -26,10 +26,11 @@ class EditorRig {
   public:
     // A window linked over TCP to `box` in-process; with `link` false the window stays
     // unlinked (demo).
-    explicit EditorRig(SimBox* box = nullptr, Language language = Language::English) {
+    explicit EditorRig(SimBox* box = nullptr, Language language = Language::English,
+                       const LinkTimings& timings = FastTimings()) {
         channels.netBox = box;
         options.linkIp = 0x7F000001u;
-        options.timings = FastTimings();
+        options.timings = timings;
         options.channels = &channels;
         options.language = language;
         window = std::make_unique<MainWindow>(options);

@@ -32,6 +32,22 @@ bool ControlFamily::Refreshing() const {
     return window_.IsRefreshing();
 }
 
+bool ControlFamily::Alive() const {
+    return window_.HasSession();
+}
+
+bool& ControlFamily::RefreshingFlag() {
+    return window_.refreshing_;
+}
+
+void ControlFamily::Send(const LCmd& message, bool append) {
+    if (!Refreshing()) window_.Session().Link().SendCommand(message, append);
+}
+
+uint8_t ControlFamily::Address() const {
+    return window_.Session().Link().DeviceAddress();
+}
+
 void ControlFamily::Show(QSlider* slider, int value) {
     if (!slider) return;
     const QSignalBlocker block(slider);
@@ -43,6 +59,11 @@ void ControlFamily::ShowText(QWidget* field, const QString& text) {
         edit->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(field))
         label->setText(text);
+}
+
+void ControlFamily::ShowValue(QSlider* slider, QWidget* field, const QString& text) {
+    ShowText(field, text);
+    if (slider) slider->setToolTip(text.trimmed());
 }
 
 } // namespace kv90

@@ -21,19 +21,22 @@ class GainFamilies : public ControlFamily {
 
   private:
     struct Row {
-        std::vector<QString> sliders; // page control first, then the mirrors
-        std::vector<QString> fields;  // their value fields, in the same order
-        std::function<int()> value;   // the model's value
-        std::function<int()> cap;     // its limiter
-        std::function<void(int)> set; // the model's setter
-        ParamKey key;                 // how the model announces it
+        std::vector<QSlider*> sliders; // page control first, then the mirrors
+        std::vector<QWidget*> fields;  // their value fields, in the same order
+        std::function<int()> value;    // the model's value
+        std::function<int()> cap;      // its limiter
+        std::function<void(int)> set;  // the model's setter
+        ParamKey key;                  // how the model announces it
     };
 
     void Changed(const Row& row, size_t member, int value);
     void ShowRow(const Row& row, int value);
     void MicGainChanged(int channel, int value);
+    void ShowMicGain(int channel, int value);
 
     std::vector<Row> rows_;
+    QSlider* micGains_[2]{};
+    QWidget* micGainFields_[2]{};
 };
 
 } // namespace kv90

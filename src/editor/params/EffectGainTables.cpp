@@ -8,12 +8,14 @@ using K = ControlKind;
 
 namespace {
 
-// A vertical trackbar with its caption above and its value below.
+// A vertical trackbar with its caption above and its value below; times in milliseconds
+// (" 210 ms") take a wider value box.
 void AddFader(PageTable& t, const std::string& section, int col, const std::string& name,
-              const std::string& key, int min, int max, int page, int value, int tag = -1) {
+              const std::string& key, int min, int max, int page, int value, int tag = -1,
+              int valueWidth = 40) {
     t.controls.push_back(Caption("lb" + name, section, 0, col, key));
     t.controls.push_back(WithTag(Fader("is" + name, section, 1, col, min, max, page, value), tag));
-    t.controls.push_back(Value("cvd" + name, section, 2, col, 40));
+    t.controls.push_back(Value("cvd" + name, section, 2, col, valueWidth));
 }
 
 // A limiter: caption, +, typed value, -, and the hidden counter that holds it.
@@ -46,6 +48,8 @@ void AddEffectEq(PageTable& t, const std::string& s, const std::string& section)
     c.push_back(Edit("cvdEqFreq" + s, section, 2, 3, 8)); // takes the band keys; the label shows
 }
 
+constexpr int kTimeWidth = 50;
+
 } // namespace
 
 PageTable EffectPageTable() {
@@ -77,21 +81,22 @@ PageTable EffectPageTable() {
     c.push_back(Caption("lbEchoStyle", m, 0, 0, "SID_OUT5_ECHO_MODE"));
     c.push_back(Button("rzbEchoType1", K::RadioButton, m, 0, 1, "SID_OUT5_ECHO_TYPE1", 0, 3));
     c.push_back(Button("rzbEchoType2", K::RadioButton, m, 0, 2, "SID_OUT5_ECHO_TYPE2", 1, 3));
-    c.push_back(Button("rzbEchoMono", K::RadioButton, m, 0, 3, "SID_OUT5_ECHO_MONO", 0, 4));
-    c.push_back(Button("rzbEchoStereo", K::RadioButton, m, 0, 4, "SID_OUT5_ECHO_STEREO", 1, 4));
+    // Mono and stereo under the types: the stereo faders need the width.
+    c.push_back(Button("rzbEchoMono", K::RadioButton, m, 1, 1, "SID_OUT5_ECHO_MONO", 0, 4));
+    c.push_back(Button("rzbEchoStereo", K::RadioButton, m, 1, 2, "SID_OUT5_ECHO_STEREO", 1, 4));
     AddFader(t, e, 0, "EchoGain", "SID_OUT5_ECHO", 0, 100, 5, 0, 2);
-    AddFader(t, e, 1, "EchoPreDelay", "SID_OUT5_PREDELAY", 0, 250, 20, 0);
+    AddFader(t, e, 1, "EchoPreDelay", "SID_OUT5_PREDELAY", 0, 250, 20, 0, -1, kTimeWidth);
     AddFader(t, e, 2, "EchoRepeat", "SID_OUT5_REPEAT_STEREO", 0, 100, 5, 0, 0);
-    AddFader(t, e, 3, "EchoDelay", "SID_OUT5_DELAY_STEREO", 0, 400, 20, 0, 0);
+    AddFader(t, e, 3, "EchoDelay", "SID_OUT5_DELAY_STEREO", 0, 400, 20, 0, 0, kTimeWidth);
     AddFader(t, e, 4, "EchoRepeat2", "SID_OUT5_REPEAT2", 0, 100, 5, 0, 3);
-    AddFader(t, e, 5, "EchoDelay2", "SID_OUT5_DELAY2", 0, 400, 20, 0, 1);
+    AddFader(t, e, 5, "EchoDelay2", "SID_OUT5_DELAY2", 0, 400, 20, 0, 1, kTimeWidth);
     AddFader(t, e, 6, "EchoDouble", "SID_OUT5_DOUBLE", 0, 100, 5, 0, 1);
 
     // Reverb.
     const std::string r = "secRvbOut6";
     AddFader(t, r, 0, "RvbGain", "SID_OUT5_RVB", 0, 100, 5, 0, 2);
     AddFader(t, r, 1, "RvbTime", "SID_OUT5_TIME", 0, 199, 10, 0, 1);
-    AddFader(t, r, 2, "RvbPreDelay", "SID_OUT5_PREDLY", 0, 250, 24, 0, 0);
+    AddFader(t, r, 2, "RvbPreDelay", "SID_OUT5_PREDLY", 0, 250, 24, 0, 0, kTimeWidth);
     AddFader(t, r, 3, "RvbExciter", "SID_OUT5_EXCITER", 0, 70, 24, 32);
     AddFader(t, r, 4, "RvbStereo", "SID_OUT5_STEREO", 0, 50, 5, 12);
     AddFader(t, r, 5, "RvbReflect", "SID_OUT5_REFLECT", 0, 30, 7, 15);
