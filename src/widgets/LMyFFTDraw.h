@@ -58,9 +58,12 @@ class LMyFFTDraw : public QWidget, public PlotSink {
                    uint32_t colour) override;
     void DrawCurveFill(int t, const double* values, int count) override;
     void SetCurveDisplay(bool on) override { overlay_.shown = on; }
+    bool CurveDisplay() const { return overlay_.shown; }
     void SetParameterDisplay(bool on) { showAllParams_ = on; }
+    bool ParameterDisplay() const { return showAllParams_; }
     void DrawTextA(int x, int y, int size, uint32_t colour, const QString& fontName,
                    const QString& text);
+    const QString& StoredText() const { return storedText_.text; }
     void UpdateCurvePage();
     // Lays out if needed and draws every page now (grid, curves, labels, titles).
     void Redraw();
