@@ -126,7 +126,8 @@ void BM_DragStep(benchmark::State& state) {
         ++k;
         Mouse(d, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         eq->FlushCurves();
-        d->repaint();
+        // The plot now; then whatever else the step changed (the band's cells and trackbars).
+        d->repaint(d->PlotRect());
         QCoreApplication::processEvents();
         steps.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
@@ -158,7 +159,7 @@ void BM_PlotRepaint(benchmark::State& state) {
     Plot& plot = window->Session().PlotOf(0);
     for (auto _ : state) {
         plot.DrawTotal(0); // new data: the plot page is drawn anew
-        d->repaint();
+        d->repaint(d->PlotRect());
     }
 }
 BENCHMARK(BM_PlotRepaint)->Unit(benchmark::kMicrosecond)->Iterations(2000);

@@ -385,9 +385,16 @@ void TMyPEQGain::PaintBypass(int r) {
 void TMyPEQGain::PaintRowFont(int r, uint32_t colour) {
     if (!ValidRow(r)) return;
     Row& row = *rows_[size_t(r)];
+    if (row.fontColour == colour) return;
     row.fontColour = colour;
-    for (QLineEdit* cell : row.cells)
+    // A style sheet's text colour would hide the palette's: a row in another colour than the
+    // normal one carries it in its own sheet too.
+    const QString sheet =
+        colour == normalFontColor_ ? QString() : QString("color: %1;").arg(QColorOf(colour).name());
+    for (QLineEdit* cell : row.cells) {
         SetColourRole(cell, QPalette::Text, colour);
+        cell->setStyleSheet(sheet);
+    }
 }
 
 void TMyPEQGain::FillTypeBox(QComboBox* box, int select) {

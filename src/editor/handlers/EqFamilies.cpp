@@ -105,7 +105,7 @@ void EqFamilies::Fill(int channel) {
     cuts_->Fill(channel);
 }
 
-void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
+void EqFamilies::FillChannels(std::initializer_list<int> channels) {
     bool& refreshing = Window().refreshing_;
     const bool outer = refreshing;
     bands_->DiscardPending();
@@ -115,7 +115,9 @@ void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
     for (int ch : channels)
         if (ch >= 0 && ch <= 8) Fill(ch);
     refreshing = outer;
-    if (outer) return; // the whole-window refresh redraws at its end
+}
+
+void EqFamilies::RedrawChannels(std::initializer_list<int> channels) {
     Curves& curves = Window().GetCurves();
     for (int ch : channels) {
         if (ch < 0 || ch > 8) continue;
@@ -123,6 +125,11 @@ void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
         bands_->SelectFirstBand(ch);
     }
     curves.RefreshGainMirrors();
+}
+
+void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
+    FillChannels(channels);
+    if (!Refreshing()) RedrawChannels(channels);
 }
 
 void EqFamilies::RefreshOutputs() {

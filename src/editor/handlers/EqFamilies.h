@@ -33,11 +33,15 @@ class EqFamilies : public ControlFamily {
     // Every band of the channel back to its default (the reset dialog's OK).
     void ResetChannelEq(int channel);
     // Band editors and cut filters of the channels from the model (outputs from the set the
-    // output mode chooses), with `refreshing` set; then, unless the caller is refreshing the
-    // whole window (which redraws at its end), their curves and band 1 selected. The flag
-    // is left as the caller had it.
+    // output mode chooses), with `refreshing` set for the duration (and then as the caller
+    // had it): the model is not written back and nothing is sent.
+    void FillChannels(std::initializer_list<int> channels);
+    // Curves of the channels rebuilt, band 1 selected, the gain page's mirrors taken anew.
+    void RedrawChannels(std::initializer_list<int> channels);
+    // Both; inside the whole-window refresh (`refreshing` set) only the fill, since the
+    // refresh redraws everything at its end.
     void RefreshChannels(std::initializer_list<int> channels);
-    // Out1 .. Out4: band editors and the subwoofer's cut filters.
+    // Out1 .. Out4: band editors and the subwoofer's cut filters (RefreshChannels).
     void RefreshOutputs();
     // Enables or disables the band editing of Out1 .. Out4 (tables, plots, trackbars, value
     // boxes, EQ reset, the subwoofer's cut filters).
