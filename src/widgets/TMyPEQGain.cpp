@@ -419,6 +419,7 @@ void TMyPEQGain::PaintBypass(int r) {
 void TMyPEQGain::PaintRowFont(int r, uint32_t colour) {
     if (!ValidRow(r)) return;
     Row& row = *rows_[size_t(r)];
+    if (row.fontColour == colour) return;
     row.fontColour = colour;
     if (!row.built) return;
     for (QLineEdit* cell : row.cells)

@@ -4,6 +4,7 @@
 #include "editor/handlers/AgcFamily.h"
 #include "editor/handlers/EchoFamily.h"
 #include "editor/handlers/EffectEqView.h"
+#include "editor/handlers/EqFamilies.h"
 #include "editor/handlers/GainFamilies.h"
 #include "editor/handlers/LimiterFamilies.h"
 #include "editor/handlers/MicRoutingFamily.h"
@@ -36,6 +37,7 @@ void InstallHandlers(MainWindow& window) {
     for (int page = 0; page < kPageCount; ++page)
         ApplyTabOrder(PageTableOf(page), window.ParamGroup(page));
     ApplyTabOrder(BottomStripTable(), window.findChild<QWidget*>("rzgPreset"));
+    new EqFamilies(window);
 }
 
 } // namespace kv90
