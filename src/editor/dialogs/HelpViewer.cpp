@@ -83,10 +83,12 @@ HelpViewer::HelpViewer(Document document, bool chinese, Texts& texts, QWidget* p
     browser_->setOpenLinks(false);
     browser_->setFrameShape(QFrame::NoFrame);
     browser_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    // A printed page: dark text on white, whatever the window's theme.
+    browser_->setStyleSheet("QTextBrowser#RTFLabel { background: #ffffff; color: #1b1f24; }");
     browser_->document()->setDefaultStyleSheet(
-        "body { color: #e9edf2; } h1 { font-size: 16pt; } h2 { font-size: 12pt; color: #7fe0ff; }"
+        "h1 { font-size: 16pt; color: #123c63; } h2 { font-size: 12pt; color: #1e5a8c; }"
         "table.grid { border-collapse: collapse; } table.grid td, table.grid th { border: 1px "
-        "solid #3b434d; padding: 2px 6px; } th { background: #262b32; } code { color: #ffd35c; }");
+        "solid #b8c2cc; padding: 2px 6px; } th { background: #e6ebf0; } code { color: #7a3e00; }");
     browser_->setHtml(HelpDocumentHtml(document, chinese));
     browser_->installEventFilter(this);
     browser_->viewport()->installEventFilter(this);
