@@ -162,7 +162,7 @@ bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
 
 void HelpViewer::done(int result) {
     // The next showing starts at the normal size, even after maximising.
-    showNormal();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     resize(restore_);
     QDialog::done(result);
 }
