@@ -1,6 +1,7 @@
 #include "editor/MainWindow.h"
 
 #include "editor/Curves.h"
+#include "editor/DialogActions.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
 #include "editor/Meters.h"
@@ -124,12 +125,14 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
         if (auto* text = findChild<QLineEdit*>("cvdKeyShiftInC"))
             text->setText(QString::fromStdString(KeyShiftText(keyShift)));
     });
+    auto* dialogs = new DialogActions(*this, *meters_);
     LinkViews views = LinkViews::Of(*this);
     views.texts = texts_.get();
     views.connection = connection_;
     views.progress = progress_;
     views.messages = information_;
     views.meters = meters_.get();
+    dialogs->AddRoles(views);
     session_ = std::make_unique<EditorSession>(options_, views, sinks);
     meters_->SetModel(&session_->Model());
     curves_ = std::make_unique<Curves>(*session_);
@@ -163,6 +166,7 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     refresh_.AddRedraw([this] { curves_->RebuildAll(); });
 
     InstallHandlers(*this);
+    dialogs->Install();
     ApplyLanguage();
     ShowPage(kGainPage);
     PlaceFloatingButtons(kGainPage);
