@@ -33,11 +33,11 @@ void InstallHandlers(MainWindow& window) {
     new EffectEqView(&window);
     new OutputModeFamily(window);
     new MicRoutingFamily(window);
+    new EqFamilies(window);
 
     for (int page = 0; page < kPageCount; ++page)
         ApplyTabOrder(PageTableOf(page), window.ParamGroup(page));
     ApplyTabOrder(BottomStripTable(), window.findChild<QWidget*>("rzgPreset"));
-    new EqFamilies(window);
 }
 
 } // namespace kv90
