@@ -2,8 +2,8 @@
 // the plot buttons and band dragging, and their part of the window's refresh.
 //
 // Other handlers reach it through EqFamilies::Of(window): the output-mode buttons call
-// RefreshOutputs() and EnableOutputEditing(), the microphone routing RefreshChannels({0, 1}),
-// a template RefreshChannels({7, 8}).
+// RefreshOutputs() and EnableOutputEditing(); the microphone routing and the templates run the
+// whole window's refresh.
 #pragma once
 
 #include "editor/handlers/ControlFamily.h"
