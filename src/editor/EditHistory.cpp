@@ -113,11 +113,9 @@ void EditHistory::ModelReset() {
 
 void EditHistory::Note(const ParamKey* key) {
     if (restoring_ || !Alive()) return;
-    if (Refreshing()) {
-        // Not an edit, but the next step must start from the model as it is then.
-        if (!open_) ScheduleResync();
-        return;
-    }
+    // A refresh shows what the model holds; it is no edit. While a button is held, though,
+    // controls that send on release store quietly: those stores belong to the gesture.
+    if (Refreshing() && !held_) return;
     if (!open_) {
         open_ = true;
         whole_ = false;
@@ -136,15 +134,6 @@ void EditHistory::ScheduleClose() {
     QTimer::singleShot(0, this, [this] {
         closeQueued_ = false;
         if (!held_) CloseStep();
-    });
-}
-
-void EditHistory::ScheduleResync() {
-    if (resyncQueued_) return;
-    resyncQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        resyncQueued_ = false;
-        if (!open_ && !restoring_) base_ = Take();
     });
 }
 

@@ -59,7 +59,6 @@ class EditHistory : public ControlFamily {
     void Load(const Image& from, LUnitControl& into) const;
     void Note(const ParamKey* key);
     void ScheduleClose();
-    void ScheduleResync();
     bool Changed(const Image& before, const Image& after) const;
 
     QUndoStack* stack_;
@@ -67,7 +66,7 @@ class EditHistory : public ControlFamily {
     std::vector<ParamKey> keys_;
     bool open_ = false, whole_ = false;
     bool held_ = false; // a mouse button is down
-    bool closeQueued_ = false, resyncQueued_ = false;
+    bool closeQueued_ = false;
     bool restoring_ = false;
     std::unique_ptr<LUnitControl> scratch_, scratchAfter_; // no host: reads only
 };

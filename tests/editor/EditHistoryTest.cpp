@@ -35,7 +35,7 @@ constexpr const char* kRoomEq = "Filter Settings file\n"
                                 "Filter  3: ON  LS       Fc   80.0 Hz  Gain   2.0 dB\n"
                                 "Filter  4: OFF PK       Fc  440.0 Hz  Gain  -2.0 dB  Q  1.00\n"
                                 "Filter  5: ON  PK       Fc 1,000 Hz  Gain   1.5 dB  Q  0.70\n"
-                                "Filter  6: None\n"
+                                "Filter  6: ON  None\n"
                                 "Filter  7: ON  HS       Fc 8000 Hz  Gain  -4.0 dB\n"
                                 "Filter  8: ON  HP       Fc   35.0 Hz\n";
 
@@ -82,7 +82,7 @@ TEST(EqImportEditor, PreviewApplyUndoRedo) {
 
     Trigger(w, "ImportEq");
     auto* preview = static_cast<EqImportDialog*>(Shown(w, "fmEqImport"));
-    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview, nullptr) << w.findChild<QLabel*>("lbMessage")->text().toStdString();
     EXPECT_EQ(preview->Plot()->PlotCount(), 2);
     const QString report = preview->Report()->toPlainText();
     for (const char* part :
