@@ -15,8 +15,6 @@ namespace kv90::cli {
 
 namespace {
 
-// Filter lists are a few kilobytes; anything far larger is not one.
-constexpr size_t kMaxEqTextBytes = 1u << 20;
 constexpr size_t kBadLinesNamed = 8;
 
 int Fail(std::ostream& err, const std::string& file, const std::string& reason) {

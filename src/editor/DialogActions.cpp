@@ -1,7 +1,9 @@
 #include "editor/DialogActions.h"
 
+#include "editor/EditHistory.h"
 #include "editor/EditTracker.h"
 #include "editor/EditorSession.h"
+#include "editor/EqFileActions.h"
 #include "editor/FileActions.h"
 #include "editor/MainMenus.h"
 #include "editor/MainWindow.h"
@@ -81,6 +83,8 @@ void DialogActions::Install() {
     reverb_ = new ReverbDialog(link, texts, &window_);
     echoFbEq_ = new EchoFbEqDialog(link, &window_);
     test_ = new TestSignalDialog(link, &window_);
+    history_ = new EditHistory(window_);
+    eqFiles_ = new EqFileActions(window_, *files_, *confirm_);
 
     unlock_->SetActions([this](const std::string& password) { Link().SubmitUnlock(password); },
                         [this] { Link().CancelUnlock(); });

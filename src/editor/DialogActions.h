@@ -16,7 +16,9 @@ class BbeDialog;
 class CompressorDialog;
 class ConfirmDialog;
 class EchoFbEqDialog;
+class EditHistory;
 class EditTracker;
+class EqFileActions;
 class ExciterDialog;
 class FileActions;
 class FileChooser;
@@ -48,6 +50,8 @@ class DialogActions : public QObject {
     FileActions& Files() const { return *files_; }
     PresetActions& Presets() const { return *presets_; }
     EditTracker& Edits() const { return *edits_; }
+    EditHistory& History() const { return *history_; }
+    EqFileActions& EqFiles() const { return *eqFiles_; }
     HelpViewer& Help(HelpViewer::Document document, bool chinese) const;
 
   private:
@@ -81,6 +85,8 @@ class DialogActions : public QObject {
     ReverbDialog* reverb_ = nullptr;
     EchoFbEqDialog* echoFbEq_ = nullptr;
     TestSignalDialog* test_ = nullptr;
+    EditHistory* history_ = nullptr;
+    EqFileActions* eqFiles_ = nullptr;
 };
 
 } // namespace kv90

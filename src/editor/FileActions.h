@@ -24,6 +24,7 @@ class FileActions : public QObject, public UnitFileChooser {
 
     // Where file names come from (the file dialogs unless replaced).
     void SetChooser(std::unique_ptr<FileChooser> chooser);
+    FileChooser& Chooser() const { return *chooser_; }
 
     void OpenClick();
     void SaveClick();

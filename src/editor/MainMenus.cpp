@@ -10,15 +10,11 @@ namespace kv90 {
 
 const std::vector<MenuTitleRow>& MainMenuTitles() {
     static const std::vector<MenuTitleRow> kTitles = {
-        {"File", "SID_FILE"},
-        {"Link", "SID_CONNECT"},
-        {"NetworkSetup", "SID_SET_NETWORK"},
-        {"Action", "SID_LOCK"},
-        {"WorkingStatus", "SID_WORK_STATUS"},
-        {"Template", "SID_TEMPLATE"},
-        {"LanguageSel", "SID_LANGUAGE"},
-        {"Help", "SID_HELP"},
-        {"About", "SID_ABOUT"},
+        {"File", "SID_FILE"},         {"Edit", "SID_EDIT"},
+        {"Link", "SID_CONNECT"},      {"NetworkSetup", "SID_SET_NETWORK"},
+        {"Action", "SID_LOCK"},       {"WorkingStatus", "SID_WORK_STATUS"},
+        {"Template", "SID_TEMPLATE"}, {"LanguageSel", "SID_LANGUAGE"},
+        {"Help", "SID_HELP"},         {"About", "SID_ABOUT"},
     };
     return kTitles;
 }
@@ -28,12 +24,17 @@ const std::vector<MenuItemRow>& MainMenuItems() {
         {"File", "Open", "SID_OPEN"},
         {"File", "Save", "SID_SAVE"},
         {"File", "-N1", ""},
+        {"File", "ImportEq", "SID_IMPORT_EQ"},
+        {"File", "ExportEq", "SID_EXPORT_EQ"},
+        {"File", "-N7", ""},
         {"File", "Upload", "SID_UPLOAD"},
         {"File", "Download", "SID_DOWNLOAD"},
         {"File", "-N2", ""},
         {"File", "FactoryDefault", "SID_RETRUN_FACTORY", true},
         {"File", "-N3", ""},
         {"File", "Exit", "SID_EXIT"},
+        {"Edit", "Undo", "SID_UNDO"},
+        {"Edit", "Redo", "SID_REDO"},
         {"Link", "Connect", "SID_CONNECT"},
         {"Link", "ConnectHelp", "SID_CONNECT_HELP", true},
         {"NetworkSetup", "LinkIpAddrSetting", "SID_LINK_IP"},

@@ -8,9 +8,13 @@
 
 #include "eqfile/EqFilter.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace kv90 {
+
+// The longest filter list the programs read: far above any real one.
+inline constexpr size_t kMaxEqTextBytes = size_t(1) << 20;
 
 EqText ParseEqText(std::string_view text);
 

@@ -18,6 +18,10 @@ class QSlider;
 
 namespace kv90 {
 
+// The band codes CM_MCS_BBE_XOVER carries: the microphones' exciter and the music's BBE.
+inline constexpr int kExciterBandCodes[2] = {2, 3};
+inline constexpr int kBbeBandCodes[2] = {4, 1};
+
 class LUnitControl;
 class ModelHost;
 class Texts;

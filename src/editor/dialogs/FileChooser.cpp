@@ -6,7 +6,15 @@ namespace kv90 {
 
 namespace {
 QString Filter(FileKind kind) {
-    return kind == FileKind::Preset ? "*.prs (*.prs)" : "*.unt (*.unt)";
+    switch (kind) {
+    case FileKind::Preset:
+        return "*.prs (*.prs)";
+    case FileKind::Unit:
+        return "*.unt (*.unt)";
+    case FileKind::EqText:
+        break;
+    }
+    return "*.txt (*.txt);;* (*)";
 }
 } // namespace
 

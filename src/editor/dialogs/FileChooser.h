@@ -1,5 +1,5 @@
-// Where preset and unit files are chosen. The editor asks the user with the file dialogs;
-// tests put a chooser of their own in its place.
+// Where preset, unit and filter-list files are chosen. The editor asks the user with the file
+// dialogs; tests put a chooser of their own in its place.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,7 @@ class QWidget;
 
 namespace kv90 {
 
-enum class FileKind { Preset, Unit }; // .prs, .unt
+enum class FileKind { Preset, Unit, EqText }; // .prs, .unt, a filter list (.txt)
 
 class FileChooser {
   public:
