@@ -74,10 +74,12 @@ EqImportDialog::EqImportDialog(Texts& texts, QWidget* parent) : QDialog(parent),
 void EqImportDialog::Preview(const EqImport& import, const QString& channel, const QString& source,
                              const QString& report, std::function<void()> apply) {
     heading_->setText(channel + " : " + source);
-    plot_->FFTDraw(import.requestedCurve.data(), int(import.requestedCurve.size()), kRequestedPlot,
-                   kRequestedColour, LMyFFTDraw::psLine);
+    // The plot draws its oldest curve last: the snapped one, which is what the box will get,
+    // stays on top where the two agree.
     plot_->FFTDraw(import.snappedCurve.data(), int(import.snappedCurve.size()), kSnappedPlot,
                    kSnappedColour, LMyFFTDraw::psLine);
+    plot_->FFTDraw(import.requestedCurve.data(), int(import.requestedCurve.size()), kRequestedPlot,
+                   kRequestedColour, LMyFFTDraw::psLine);
     report_->setPlainText(report);
     onApply_ = std::move(apply);
     open();
