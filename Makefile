@@ -1,4 +1,5 @@
-# The two commands of the README: `make run` and `make test`. `make bench` runs the benchmarks.
+# The two commands of the README: `make run` and `make test`. `make bench` runs the benchmarks,
+# `make package` builds the Debian package, `make install` installs from the tree.
 SHELL := /bin/bash
 # No program built here may reach anything but loopback.
 export KV90MIX_LOOPBACK_ONLY := 1
@@ -10,7 +11,8 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: all deps build build-san build-tsan test test-release test-san test-tsan soak run bench clean
+.PHONY: all deps build build-san build-tsan test test-release test-san test-tsan soak run bench clean \
+  package install
 
 all: build
 
@@ -58,6 +60,16 @@ soak: build
 
 run: build
 	@scripts/run-demo $(BUILD)
+
+# The Debian package of the build: $(BUILD)/kv90mix_VERSION-1_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The programs, man pages, completion, udev rule and the editor's desktop files under PREFIX;
+# DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKV90MIX_TESTS=OFF \

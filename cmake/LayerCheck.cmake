@@ -4,22 +4,24 @@
 # It prints every offending include and fails when there is one.
 
 # layer directory (relative to SOURCE_DIR) -> include prefixes it may use
-set(layers core/protocol core/model core/response core/link texts widgets sim editor)
+set(layers core/protocol core/model core/response core/eqfile core/link texts widgets sim editor)
 set(allowed_core/protocol protocol)
 set(allowed_core/model protocol model)
 set(allowed_core/response protocol model response)
+set(allowed_core/eqfile protocol model response eqfile)
 set(allowed_core/link protocol model link)
 set(allowed_texts texts)
 set(allowed_widgets protocol model response widgets)
 set(allowed_sim protocol model sim)
-set(allowed_editor protocol model response link texts widgets editor)
-set(known_prefixes protocol model response link texts widgets sim editor)
+set(allowed_editor protocol model response eqfile link texts widgets editor)
+set(known_prefixes protocol model response eqfile link texts widgets sim editor)
 
 # System headers a layer must not use: the wire, model and response layers are plain C++, and
 # only the link talks to sockets, serial ports and HID devices.
 set(forbidden_core/protocol "<Q" "<hidapi")
 set(forbidden_core/model "<Q" "<hidapi")
 set(forbidden_core/response "<Q" "<hidapi")
+set(forbidden_core/eqfile "<Q" "<hidapi")
 set(forbidden_sim "<Q" "<hidapi")
 set(forbidden_texts "<QTcp" "<QSerial" "<QNetwork" "<QWidget" "<hidapi")
 set(forbidden_widgets "<QTcp" "<QSerial" "<QNetwork" "<hidapi")

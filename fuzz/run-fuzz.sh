@@ -7,7 +7,7 @@ set -uo pipefail
 build=${1:?build directory}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_frame_assembler fuzz_lcmd_decode fuzz_preset_files fuzz_sim_input)
+targets=(fuzz_frame_assembler fuzz_lcmd_decode fuzz_preset_files fuzz_sim_input fuzz_eq_text)
 failed=0
 
 mkdir -p "$build/artifacts"

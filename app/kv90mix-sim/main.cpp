@@ -1,11 +1,12 @@
 // kv90mix-sim: a software KV-90MIX on 127.0.0.1 and, on request, a pseudo-terminal.
+#include "SimCommandLine.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
-#include "sim/SimOptions.h"
 #include "sim/SimServer.h"
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,21 +21,16 @@ void OnSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    kv90::SimOptions options;
-    std::string error;
-    if (!kv90::SimOptions::Parse(args, &options, &error)) {
-        std::fprintf(stderr, "kv90mix-sim: %s\n%s", error.c_str(), kv90::SimOptions::Usage());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(kv90::SimOptions::Usage(), stdout);
-        return 0;
-    }
+    kv90::SimCommandLine line;
+    if (const auto code =
+            line.Parse(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+        return *code;
+    const kv90::SimOptions& options = line.Options();
 
     kv90::SimBox box(options.box);
     kv90::SimFaults faults(options.faults);
     kv90::SimServer server(box, faults);
+    std::string error;
     if (!server.OpenTcp(options.port, &error)) {
         std::fprintf(stderr, "kv90mix-sim: %s\n", error.c_str());
         return 2;

@@ -1,19 +1,14 @@
 #include "CurveCommand.h"
 
+#include "CommandLine.h"
 #include "FileCommands.h"
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 #include "response/ChannelResponse.h"
 
 #include <cstdio>
-#include <optional>
 
 namespace kv90::cli {
-
-namespace {
-
-constexpr const char* kCurveUsage =
-    "kv90mix curve FILE.prs --channel InA|InB|InC|Out1..Out6 [--set voice|dance] [--csv]";
 
 std::optional<int> ChannelOfName(const std::string& name) {
     for (int ch = 0; ch < kChannelCount; ++ch)
@@ -21,47 +16,14 @@ std::optional<int> ChannelOfName(const std::string& name) {
     return std::nullopt;
 }
 
-int Usage(std::ostream& err, const std::string& why) {
-    err << "kv90mix: curve: " << why << "; usage: " << kCurveUsage << "\n";
-    return kExitUsage;
+std::optional<HiMode> OutputSetOfName(const std::string& name) {
+    if (name == "voice") return HiMode::Voice;
+    if (name == "dance") return HiMode::Dance;
+    return std::nullopt;
 }
 
-} // namespace
-
-int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string file;
-    std::optional<int> channel;
-    std::optional<HiMode> set;
-    bool header = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--channel") {
-            if (!hasValue) return Usage(err, "--channel needs a channel name");
-            channel = ChannelOfName(args[++i]);
-            if (!channel) return Usage(err, "unknown channel '" + args[i] + "'");
-        } else if (a == "--set") {
-            if (!hasValue) return Usage(err, "--set needs voice or dance");
-            const std::string& v = args[++i];
-            if (v == "voice")
-                set = HiMode::Voice;
-            else if (v == "dance")
-                set = HiMode::Dance;
-            else
-                return Usage(err, "unknown output set '" + v + "'");
-        } else if (a == "--csv") {
-            header = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(err, "unknown option '" + a + "'");
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            return Usage(err, "more than one file given");
-        }
-    }
-    if (file.empty()) return Usage(err, "no preset file given");
-    if (!channel) return Usage(err, "no --channel given");
-
+int RunCurve(const CurveRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& file = request.file;
     auto body = ReadPresetFile(file);
     if (!body) {
         err << "kv90mix: " << file << ": " << body.error() << "\n";
@@ -70,12 +32,12 @@ int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std
     LUnitControl model; // no host: applying the body sends nothing
     model.ApplyPresetBody(body.value());
     // Without --set the outputs come from the set the preset selects, as in the editor's model.
-    if (set) model.image.system.hiMode = uint16_t(*set);
+    if (request.set) model.image.system.hiMode = uint16_t(*request.set);
 
     Plot plot;
-    BuildChannelResponse(model, *channel, plot);
+    BuildChannelResponse(model, request.channel, plot);
     const auto& freq = ResponseGrid::Instance().Frequency();
-    if (header) out << "index,frequency_hz,db\n";
+    if (request.csv) out << "index,frequency_hz,db\n";
     char line[96];
     for (int i = 0; i < kGridPoints; ++i) {
         // 17 significant digits give back the exact doubles.
@@ -84,6 +46,12 @@ int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std
         out << line;
     }
     return out ? kExitOk : kExitUsage;
+}
+
+int RunCurveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> line{"curve"};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunFileCommandLine(line, out, err);
 }
 
 } // namespace kv90::cli

@@ -34,8 +34,8 @@ struct DeviceRequest {
     std::vector<std::string> args;
 };
 
-// True when the arguments start with a medium option, i.e. name a device command.
-bool IsDeviceCommand(const std::vector<std::string>& args);
+// The box command a command line names (the words after the program name), or the reason
+// the line is refused.
 Result<DeviceRequest> ParseDeviceRequest(const std::vector<std::string>& args);
 
 // Runs the request over the channels given (the real transports, or simulated ones in

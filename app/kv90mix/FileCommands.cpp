@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "CommandLine.h"
 #include "Json.h"
 #include "TextReport.h"
 #include "model/BoxText.h"
@@ -17,11 +18,6 @@ int Fail(std::ostream& err, const std::string& file, const std::string& reason) 
     return kExitUsage;
 }
 
-int Usage(std::ostream& err, const char* text) {
-    err << "usage: " << text << "\n";
-    return kExitUsage;
-}
-
 // The image a preset file describes: the default image with the body laid over bytes 1..1565.
 UnitImage ImageOfBody(const Bytes& body) {
     UnitImage image = kDefaultImage;
@@ -30,43 +26,32 @@ UnitImage ImageOfBody(const Bytes& body) {
     return image;
 }
 
-bool TakeJsonFlag(std::vector<std::string>& args) {
-    for (auto it = args.begin(); it != args.end(); ++it)
-        if (*it == "--json") {
-            args.erase(it);
-            return true;
-        }
-    return false;
-}
+} // namespace
 
-int PresetNew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return Usage(err, "kv90mix prs new FILE");
+int PresetNew(const std::string& file, std::ostream& out, std::ostream& err) {
     LUnitControl model;
-    if (auto saved = SavePresetFile(model, args[0]); !saved)
-        return Fail(err, args[0], saved.error());
-    out << "wrote the default preset to " << args[0] << "\n";
+    if (auto saved = SavePresetFile(model, file); !saved) return Fail(err, file, saved.error());
+    out << "wrote the default preset to " << file << "\n";
     return kExitOk;
 }
 
-int PresetShow(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-    const bool json = TakeJsonFlag(args);
-    if (args.size() != 1) return Usage(err, "kv90mix prs show FILE [--json]");
-    auto body = ReadPresetFile(args[0]);
-    if (!body) return Fail(err, args[0], body.error());
+int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
+    auto body = ReadPresetFile(file);
+    if (!body) return Fail(err, file, body.error());
     const ParamNode tree = DescribeImage(ImageOfBody(body.value()), false);
     if (json)
-        out << ToJson(tree) << "\n";
+        out << JsonText(ToJson(tree)) << "\n";
     else
         WritePresetReport(tree, out);
     return kExitOk;
 }
 
-int PresetDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) return Usage(err, "kv90mix prs diff A B");
-    auto a = ReadPresetFile(args[0]);
-    if (!a) return Fail(err, args[0], a.error());
-    auto b = ReadPresetFile(args[1]);
-    if (!b) return Fail(err, args[1], b.error());
+int PresetDiff(const std::string& fileA, const std::string& fileB, std::ostream& out,
+               std::ostream& err) {
+    auto a = ReadPresetFile(fileA);
+    if (!a) return Fail(err, fileA, a.error());
+    auto b = ReadPresetFile(fileB);
+    if (!b) return Fail(err, fileB, b.error());
     const ParamNode ta = DescribeImage(ImageOfBody(a.value()), false);
     const ParamNode tb = DescribeImage(ImageOfBody(b.value()), false);
     const auto la = Flatten(ta);
@@ -83,25 +68,20 @@ int PresetDiff(const std::vector<std::string>& args, std::ostream& out, std::ost
     return differences ? kExitDifferent : kExitOk;
 }
 
-int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-    const bool json = TakeJsonFlag(args);
-    if (args.size() != 1) return Usage(err, "kv90mix unt show FILE [--json]");
-    auto unit = ReadUnitFile(args[0]);
-    if (!unit) return Fail(err, args[0], unit.error());
+int UnitShow(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
+    auto unit = ReadUnitFile(file);
+    if (!unit) return Fail(err, file, unit.error());
     const UnitFileContent& c = unit.value();
     if (json) {
-        out << "{\n  \"systemBlock\": [";
-        for (size_t i = 0; i < c.systemBlock.size(); ++i)
-            out << (i ? ", " : "") << int(c.systemBlock[i]);
-        out << "],\n  \"records\": [";
+        nlohmann::ordered_json records = nlohmann::ordered_json::array();
         for (size_t k = 0; k < c.records.size(); ++k) {
             const bool used = UnitRecordInUse(c.records[k]);
-            out << (k ? "," : "") << "\n    {\"number\": " << k + 1
-                << ", \"used\": " << (used ? "true" : "false");
-            if (used) out << ", \"name\": " << JsonString(UnitRecordName(c.records[k]));
-            out << "}";
+            nlohmann::ordered_json record = {{"number", k + 1}, {"used", used}};
+            if (used) record["name"] = TextValue(UnitRecordName(c.records[k]));
+            records.push_back(record);
         }
-        out << "\n  ]\n}\n";
+        const nlohmann::ordered_json doc = {{"systemBlock", c.systemBlock}, {"records", records}};
+        out << JsonText(doc) << "\n";
         return kExitOk;
     }
     out << "system block:";
@@ -121,21 +101,16 @@ int UnitShow(std::vector<std::string> args, std::ostream& out, std::ostream& err
     return kExitOk;
 }
 
-} // namespace
-
 int RunPresetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-    const std::string verb = args.empty() ? "" : args[0];
-    if (verb == "new") return PresetNew(rest, out, err);
-    if (verb == "show") return PresetShow(rest, out, err);
-    if (verb == "diff") return PresetDiff(rest, out, err);
-    return Usage(err, "kv90mix prs new|show|diff ...");
+    std::vector<std::string> line{"prs"};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunFileCommandLine(line, out, err);
 }
 
 int RunUnitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty() && args[0] == "show")
-        return UnitShow(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
-    return Usage(err, "kv90mix unt show FILE [--json]");
+    std::vector<std::string> line{"unt"};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunFileCommandLine(line, out, err);
 }
 
 } // namespace kv90::cli

@@ -12,7 +12,13 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitDifferent = 1; // also: the box failed
 inline constexpr int kExitUsage = 2;     // bad usage or a bad file
 
-// args start after "prs" / "unt".
+int PresetNew(const std::string& file, std::ostream& out, std::ostream& err);
+int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+int PresetDiff(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err);
+int UnitShow(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+
+// `kv90mix prs ARGS` / `kv90mix unt ARGS` as the command line parses them; args start after
+// "prs" / "unt".
 int RunPresetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunUnitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

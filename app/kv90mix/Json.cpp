@@ -1,69 +1,45 @@
 #include "Json.h"
 
-#include <cstdio>
-
 namespace kv90::cli {
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            // Names are single-byte ASCII; anything else is shown as its byte value.
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
+nlohmann::ordered_json TextValue(std::string_view bytes) {
+    // Each byte is the character of that code (Latin-1), so every name is valid UTF-8 text
+    // and its bytes come back from the escapes.
+    std::string utf8;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            utf8 += char(c);
         } else {
-            out += char(c);
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
         }
     }
-    return out + "\"";
+    return utf8;
 }
 
-namespace {
-
-bool IsFlat(const ParamNode& node) {
-    for (const ParamNode& c : node.children)
-        if (c.kind == ParamNode::Kind::Object || c.kind == ParamNode::Kind::Array) return false;
-    return true;
-}
-
-} // namespace
-
-std::string ToJson(const ParamNode& node, int indent) {
+nlohmann::ordered_json ToJson(const ParamNode& node) {
     switch (node.kind) {
     case ParamNode::Kind::Number:
-        return std::to_string(node.number);
+        return node.number;
     case ParamNode::Kind::Text:
-        return JsonString(node.text);
-    case ParamNode::Kind::Object:
+        return TextValue(node.text);
+    case ParamNode::Kind::Object: {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (const ParamNode& c : node.children)
+            object[c.key] = ToJson(c);
+        return object;
+    }
     case ParamNode::Kind::Array:
         break;
     }
-    const bool object = node.kind == ParamNode::Kind::Object;
-    // Small records (a filter slot, a mix) stay on one line so a preset reads well in a diff.
-    const bool oneLine = IsFlat(node) && node.children.size() <= 4;
-    const std::string pad(size_t(indent + 2), ' ');
-    std::string out = object ? "{" : "[";
-    for (size_t i = 0; i < node.children.size(); ++i) {
-        const ParamNode& c = node.children[i];
-        out += i ? "," : "";
-        if (!oneLine) {
-            out += '\n';
-            out += pad;
-        } else if (i) {
-            out += ' ';
-        }
-        if (object) out += JsonString(c.key) + ": ";
-        out += ToJson(c, indent + 2);
-    }
-    if (!oneLine && !node.children.empty()) {
-        out += '\n';
-        out.append(size_t(indent), ' ');
-    }
-    return out + (object ? "}" : "]");
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const ParamNode& c : node.children)
+        array.push_back(ToJson(c));
+    return array;
+}
+
+std::string JsonText(const nlohmann::ordered_json& doc) {
+    return doc.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace kv90::cli

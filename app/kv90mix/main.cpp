@@ -1,7 +1,6 @@
 // kv90mix: the command-line tool for installers and scripts.
-#include "CurveCommand.h"
+#include "CommandLine.h"
 #include "DeviceChecks.h"
-#include "DeviceCommands.h"
 #include "FileCommands.h"
 #include "link/TransportChannels.h"
 
@@ -11,72 +10,29 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: kv90mix COMMAND ...\n"
-    "  prs new FILE            write the factory default preset\n"
-    "  prs show FILE [--json]  print every parameter of a preset file\n"
-    "  prs diff A B            list the parameters that differ (exit 1 when any do)\n"
-    "  unt show FILE [--json]  print the system block and the presets of a unit file\n"
-    "  curve FILE --channel CH [--set voice|dance] [--csv]  a channel's EQ response, 4096 points\n"
-    "\n"
-    "usage: kv90mix (--tcp HOST[:PORT] | --serial PORT | --usb) [--retries N] [--force]\n"
-    "               [--password P] COMMAND ...\n"
-    "  info                    identification, firmware date, lock, current and stored presets\n"
-    "  read FILE.prs           save the box's current parameters as a preset file\n"
-    "  write FILE.prs          load a preset file into the box\n"
-    "  backup FILE.unt         save every stored preset of the box as a unit file\n"
-    "  restore FILE.unt        write a unit file back into the box (it restarts)\n"
-    "  store N NAME            store the current settings as preset U01..U16\n"
-    "  recall N                recall preset N (0 = F01, 1..16 = U01..U16)\n"
-    "  factory-reset           return the box to its factory state\n"
-    "  memory-mode memorize|forget|u01   what the box keeps over a power cycle\n"
-    "  set-module-ip A.B.C.D   set the IP address of the box's network module\n"
-    "  lock PASSWORD           lock the box's operation with a 1..4 character password\n"
-    "A locked box is opened with KV90MIX_PASSWORD, or the tool asks for the password on the\n"
-    "terminal (--password also works, but other users can see it). A lost link is made again\n"
-    "up to --retries times (default 3); --force replaces a read-only output file.\n"
-    "exit codes: 0 done, 1 the box failed (the reason is printed), 2 bad usage or file\n";
-
-} // namespace
-
 int main(int argc, char** argv) {
     using namespace kv90::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << kUsage;
-        return args.empty() ? kExitUsage : kExitOk;
+    CommandLine line;
+    if (const auto code =
+            line.Parse(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+        return *code;
+    if (!line.Device()) return line.RunFileCommand(std::cout, std::cerr);
+
+    DeviceRequest r = *line.Device();
+    if (auto env = TakePasswordFromEnvironment(r); !env) {
+        std::cerr << "kv90mix: " << env.error() << "\n";
+        return kExitUsage;
     }
-    if (IsDeviceCommand(args)) {
-        auto request = ParseDeviceRequest(args);
-        if (!request) {
-            std::cerr << "kv90mix: " << request.error() << "\n";
-            return kExitUsage;
-        }
-        if (auto env = TakePasswordFromEnvironment(request.value()); !env) {
-            std::cerr << "kv90mix: " << env.error() << "\n";
-            return kExitUsage;
-        }
-        if (::isatty(0)) request.value().askPassword = PromptPassword;
-        QCoreApplication app(argc, argv);
-        const DeviceRequest& r = request.value();
-        kv90::TransportChannels::Config config;
-        config.netPort = r.port;
-        config.serialSource = [] { return std::vector<kv90::SerialPort>{}; }; // only the port named
-        config.useHid = r.medium == DeviceRequest::Medium::Usb;
-        // A box that drops its connection is noticed at once, not after every resend.
-        config.reportPeerLoss = true;
-        if (r.medium == DeviceRequest::Medium::Serial)
-            config.namedSerialPorts = {QString::fromStdString(r.serialPort)};
-        kv90::TransportChannels channels(config);
-        return RunDeviceCommand(r, channels, std::cout, std::cerr, ::isatty(2) != 0);
-    }
-    const std::string group = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (group == "prs") return RunPresetCommand(rest, std::cout, std::cerr);
-    if (group == "unt") return RunUnitCommand(rest, std::cout, std::cerr);
-    if (group == "curve") return RunCurveCommand(rest, std::cout, std::cerr);
-    std::cerr << "kv90mix: unknown command '" << group << "'\n" << kUsage;
-    return kExitUsage;
+    if (::isatty(0)) r.askPassword = PromptPassword;
+    QCoreApplication app(argc, argv);
+    kv90::TransportChannels::Config config;
+    config.netPort = r.port;
+    config.serialSource = [] { return std::vector<kv90::SerialPort>{}; }; // only the port named
+    config.useHid = r.medium == DeviceRequest::Medium::Usb;
+    // A box that drops its connection is noticed at once, not after every resend.
+    config.reportPeerLoss = true;
+    if (r.medium == DeviceRequest::Medium::Serial)
+        config.namedSerialPorts = {QString::fromStdString(r.serialPort)};
+    kv90::TransportChannels channels(config);
+    return RunDeviceCommand(r, channels, std::cout, std::cerr, ::isatty(2) != 0);
 }

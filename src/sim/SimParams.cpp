@@ -236,7 +236,10 @@ void SimParams::ApplyEcho(uint8_t code, std::span<const uint8_t> p) {
         e.echoStereo = Word(p, 4);
         break;
     case Cmd::EchoStereo:
+        // A new mode starts from the box's own repeats and delays for it.
         e.echoStereo = p[0];
+        e.echoRepeatA = e.echoRepeatB = 60;
+        e.echoDelayA = e.echoDelayB = p[0] != 0 ? 178 : 200;
         break;
     case Cmd::EchoType:
         e.echoType = p[0];

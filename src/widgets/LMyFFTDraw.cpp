@@ -89,8 +89,9 @@ int LMyFFTDraw::PlotCount() const {
 
 void LMyFFTDraw::DataChanged() {
     AutoScale();
-    // The plot page reaches the screen with the next page update; labels follow the ranges.
-    Invalidate(Dirty::All);
+    // The plot page reaches the screen with the next page update; labels follow the ranges,
+    // which only auto-scaling moves.
+    Invalidate(xAutoScale_ || yAutoScale_ ? Dirty::All : Dirty::Curves);
 }
 
 void LMyFFTDraw::DrawBlock(double y, double x, uint32_t colour, int n, bool hidden,
@@ -168,7 +169,12 @@ void LMyFFTDraw::Redraw() {
 
 void LMyFFTDraw::Invalidate(Dirty what) {
     if (what > dirty_) dirty_ = what;
-    if (autoRedraw_) update();
+    if (!autoRedraw_) return;
+    // A plot page change repaints the plot area alone.
+    if (dirty_ <= Dirty::Plot && !needLayout_ && size() == laidOut_)
+        update(PlotRect());
+    else
+        update();
 }
 
 // --- coordinates ---------------------------------------------------------------------------

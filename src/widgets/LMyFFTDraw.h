@@ -12,8 +12,10 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,9 +60,12 @@ class LMyFFTDraw : public QWidget, public PlotSink {
                    uint32_t colour) override;
     void DrawCurveFill(int t, const double* values, int count) override;
     void SetCurveDisplay(bool on) override { overlay_.shown = on; }
+    bool CurveDisplay() const { return overlay_.shown; }
     void SetParameterDisplay(bool on) { showAllParams_ = on; }
+    bool ParameterDisplay() const { return showAllParams_; }
     void DrawTextA(int x, int y, int size, uint32_t colour, const QString& fontName,
                    const QString& text);
+    const QString& StoredText() const { return storedText_.text; }
     void UpdateCurvePage();
     // Lays out if needed and draws every page now (grid, curves, labels, titles).
     void Redraw();
@@ -171,7 +176,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         kCoordPage,
         kPageCount
     };
-    enum class Dirty { None, Plot, All };
+    // What changed: the curves alone, the plot page with its grid, or every page.
+    enum class Dirty { None, Curves, Plot, All };
 
     bool StorePlot(std::vector<double> x, std::vector<double> y, int id, uint32_t colour,
                    int style);
@@ -181,13 +187,17 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void Invalidate(Dirty what);
     void Layout();
     void RenderPages();
-    void RenderPlotPage();
+    void RenderPlotPage(bool grid);
+    void RenderGrid(QPainter& p, int W, int H);
+    void RenderCurves(QPainter& p, int W, int H);
     void RenderXLabels();
     void RenderYLabels();
     void RenderTitles();
     void SetBlockPosition(int n);
     void PaintDecorations(QPainter& p) const;
     void PaintBlocks(QPainter& p) const;
+    // A marker label laid out once in `font` (each label has one font).
+    const QStaticText& LabelText(const QString& text, const QFont& font) const;
     void PaintStoredText(QPainter& p) const;
     void PaintOverlay(QPainter& p) const;
     void ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
@@ -202,6 +212,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     // Plots, newest first.
     std::vector<std::unique_ptr<PlotMember>> plots_;
     std::array<Block, kBlockCount> blocks_{};
+    mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
     Overlay overlay_;
     bool showAllParams_ = false;
     struct {
@@ -210,6 +221,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         QString font, text;
     } storedText_;
     std::array<Page, kPageCount> pages_{};
+    QPixmap gridPage_; // the plot page's grid and axes, without curves
     QSize laidOut_;
     bool needLayout_ = true;
     Dirty dirty_ = Dirty::All;

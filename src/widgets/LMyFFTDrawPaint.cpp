@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,19 @@ QFont SizedFont(const QString& family, int points) {
 // Text with its top-left corner at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text) {
     p.drawText(x, y + p.fontMetrics().ascent(), text);
+}
+
+// A line two pixels wide: the one-pixel line and its copies a pixel to the right and a pixel
+// down light the pixels of the wide pen, without the cost of stroking its outline.
+void DrawWideLine(QPainter& p, QPolygon& run, const QColor& c) {
+    const QPen pen = p.pen();
+    p.setPen(QPen(c, 1));
+    for (const QPoint step : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 1)}) {
+        run.translate(step);
+        p.drawPolyline(run);
+    }
+    run.translate(0, -1);
+    p.setPen(pen);
 }
 
 QString FreqText(double hertz) {
@@ -70,9 +84,10 @@ void LMyFFTDraw::paintEvent(QPaintEvent* event) {
 void LMyFFTDraw::RenderPages() {
     if (needLayout_) Layout();
     const bool all = dirty_ == Dirty::All;
+    const bool grid = dirty_ != Dirty::Curves;
     dirty_ = Dirty::None;
     if (width() <= 0 || height() <= 0) return;
-    RenderPlotPage();
+    RenderPlotPage(grid);
     if (!all) return;
     RenderXLabels();
     RenderYLabels();
@@ -104,12 +119,23 @@ std::vector<double> LMyFFTDraw::GridValues(bool xAxis) const {
     return out;
 }
 
-void LMyFFTDraw::RenderPlotPage() {
+void LMyFFTDraw::RenderPlotPage(bool grid) {
     Page& page = pages_[kPlotPage];
     const int W = page.rect.width(), H = page.rect.height();
     if (W <= 0 || H <= 0) return;
-    page.pixmap.fill(QColorOf(color_));
+    // The grid and axes change with the settings only; new curves start from a copy of them.
+    if (grid || gridPage_.size() != page.pixmap.size()) {
+        gridPage_ = QPixmap(page.pixmap.size());
+        gridPage_.fill(QColorOf(color_));
+        QPainter g(&gridPage_);
+        RenderGrid(g, W, H);
+    }
+    page.pixmap = gridPage_.copy();
     QPainter p(&page.pixmap);
+    RenderCurves(p, W, H);
+}
+
+void LMyFFTDraw::RenderGrid(QPainter& p, int W, int H) {
     const QColor axis = QColorOf(axisColor_), grid = QColorOf(gridColor_);
 
     const std::vector<double> horz = GridValues(false);
@@ -156,13 +182,15 @@ void LMyFFTDraw::RenderPlotPage() {
         p.drawLine(0, 0, 0, H - 1);
         p.drawLine(0, H - 1, W, H - 1);
     }
+}
 
+void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
     // Curves, newest first. Points far outside the page are only moved to.
     QPolygon run;
     run.reserve(4096);
     for (const auto& plot : plots_) {
         const QColor c = QColorOf(plot->colour);
-        p.setPen(QPen(c, 2));
+        p.setPen(QPen(c, 1));
         p.setBrush(plot->style == psSquares || plot->style == psLineSquares
                        ? QBrush(c)
                        : QBrush(QColorOf(color_)));
@@ -171,7 +199,7 @@ void LMyFFTDraw::RenderPlotPage() {
         const bool squares = plot->style != psLine;
         run.clear();
         auto flush = [&] {
-            if (run.size() > 1) p.drawPolyline(run);
+            if (run.size() > 1) DrawWideLine(p, run, c);
             run.clear();
         };
         for (size_t i = 0; i < plot->y.size(); ++i) {
@@ -306,33 +334,47 @@ void LMyFFTDraw::PaintDecorations(QPainter& p) const {
 }
 
 void LMyFFTDraw::PaintBlocks(QPainter& p) const {
+    const QFont numbers = SizedFont("Tahoma", 11), cuts = SizedFont("Tahoma", 8);
     for (int n = 0; n < kBlockCount; ++n) {
         const Block& b = blocks_[size_t(n)];
         if (b.hidden) continue;
         const int x = int(ScreenX(b.x)), y = int(ScreenY(b.y));
-        const QColor c = QColorOf(b.colour);
-        p.setPen(QPen(c, 5));
-        p.setBrush(QBrush(c, Qt::DiagCrossPattern));
-        const QRect box(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3));
+        // The 7-pixel box drawn with a pen 5 pixels wide covers a 12-pixel circle or square
+        // (the hatched inside is all but hidden by the pen): filled at once, not stroked.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColorOf(b.colour));
+        const QRectF outer(x - 5.5, y - 5.5, 12, 12);
         const int kind = int(b.kind);
         if (kind == 0 || kind == 2 || kind == 3)
-            p.drawRect(box);
+            p.drawRect(outer);
         else
-            p.drawEllipse(box);
+            p.drawEllipse(outer);
         p.setPen(Qt::white);
         if (kind == 2 || kind == 3) {
-            p.setFont(SizedFont("Tahoma", 8));
-            TextAt(p, x - 8, y - 20, kind == 2 ? "LPF" : "HPF");
+            p.setFont(cuts);
+            p.drawStaticText(x - 8, y - 20, LabelText(kind == 2 ? "LPF" : "HPF", cuts));
         } else {
-            p.setFont(SizedFont("Tahoma", 11));
+            p.setFont(numbers);
             const QString label = kind <= 1 ? QString::number(n + 1) : QString("LMH"[kind - 4]);
-            TextAt(p, x - 3, y - 23, label);
+            p.drawStaticText(x - 3, y - 23, LabelText(label, numbers));
         }
         // The parameters of the other bands; the selected band shows its own text.
         if (kind == 1 && showAllParams_ && (b.x != overlay_.x || b.y != overlay_.gain))
             ShowParam(p, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q, Vcl::White, false);
     }
     p.setBrush(Qt::NoBrush);
+}
+
+const QStaticText& LMyFFTDraw::LabelText(const QString& text, const QFont& font) const {
+    // The marker labels are laid out once; only their places change.
+    auto it = labelCache_.find(text);
+    if (it == labelCache_.end()) {
+        QStaticText label(text);
+        label.setTextFormat(Qt::PlainText);
+        label.prepare(QTransform(), font);
+        it = labelCache_.emplace(text, std::move(label)).first;
+    }
+    return it->second;
 }
 
 void LMyFFTDraw::PaintStoredText(QPainter& p) const {
@@ -374,46 +416,43 @@ void LMyFFTDraw::PaintOverlay(QPainter& p) const {
     ShowParam(p, o.t, o.gain, o.x, o.frequency, o.q, o.colour, true);
     if (o.curve.empty()) return;
     const double W = PlotWidth(), H = PlotHeight();
-    // The band's own curve as a cardinal spline (tension 0.5) through its integer pixels.
-    std::vector<QPointF> pts;
-    pts.reserve(o.curve.size());
-    for (size_t i = 0; i < o.curve.size(); ++i) {
-        const QPointF pt(std::trunc(W * (double(i) - xMin_) / (xMax_ - xMin_)),
-                         std::trunc(H - H * (o.curve[i] - yMin_) / (yMax_ - yMin_)));
+    // The band's own curve through its integer pixels. Neighbouring points lie a pixel or so
+    // apart, where a cardinal spline and the straight segments light the same pixels; the
+    // segments cost a fraction of the spline.
+    QPolygonF pts;
+    pts.reserve(qsizetype(o.curve.size()));
+    const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
+    // Only the points over the page and one beyond each edge: the closing segments run outside
+    // the page either way, so the same pixels are lit.
+    const size_t first =
+        size_t(std::clamp(std::floor(std::min(xMin_, xMax_)) - 1, 0.0, double(o.curve.size() - 1)));
+    const size_t last =
+        size_t(std::clamp(std::ceil(std::max(xMin_, xMax_)) + 1, 0.0, double(o.curve.size() - 1)));
+    for (size_t i = first; i <= last; ++i) {
+        const QPointF pt(std::trunc(sx * (double(i) - xMin_)),
+                         std::trunc(H - sy * (o.curve[i] - yMin_)));
         if (pts.empty() || pts.back() != pt) pts.push_back(pt);
-    }
-    QPainterPath path(pts[0]);
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const QPointF& prev = pts[i == 0 ? 0 : i - 1];
-        const QPointF& next2 = pts[std::min(i + 2, pts.size() - 1)];
-        path.cubicTo(pts[i] + (pts[i + 1] - prev) / 6.0, pts[i + 1] - (next2 - pts[i]) / 6.0,
-                     pts[i + 1]);
     }
     const QColor grey = QColorOf(kOverlayGrey, kOverlayAlpha);
     p.setPen(QPen(grey, 1.0));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    p.drawPolyline(pts);
     const double left = ScreenX(10.0), rightX = ScreenX(20000.0), zero = ScreenY(0);
     const double shelfEdge = o.gain >= 0 ? ScreenY(yMax_) : ScreenY(yMin_);
     if (o.t == 0) {
-        path.lineTo(left, zero);
-        path.lineTo(rightX, zero);
+        pts << QPointF(left, zero) << QPointF(rightX, zero);
     } else if (o.t == 1) {
-        path.lineTo(rightX, zero);
-        path.lineTo(left, zero);
-        path.lineTo(left, shelfEdge);
+        pts << QPointF(rightX, zero) << QPointF(left, zero) << QPointF(left, shelfEdge);
     } else if (o.t == 2) {
-        path.lineTo(rightX, shelfEdge);
-        path.lineTo(rightX, zero);
-        path.lineTo(left, zero);
+        pts << QPointF(rightX, shelfEdge) << QPointF(rightX, zero) << QPointF(left, zero);
     } else {
-        path.lineTo(rightX, zero);
-        path.lineTo(rightX, ScreenY(yMin_));
-        path.lineTo(left, ScreenY(yMin_));
+        pts << QPointF(rightX, zero) << QPointF(rightX, ScreenY(yMin_))
+            << QPointF(left, ScreenY(yMin_));
     }
-    path.closeSubpath();
-    path.setFillRule(Qt::OddEvenFill);
-    p.fillPath(path, grey);
+    p.setPen(Qt::NoPen);
+    p.setBrush(grey);
+    p.drawPolygon(pts, Qt::OddEvenFill);
+    p.setBrush(Qt::NoBrush);
 }
 
 } // namespace kv90

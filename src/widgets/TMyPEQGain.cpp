@@ -44,12 +44,16 @@ void SetColourRole(QWidget* w, QPalette::ColorRole role, uint32_t bgr) {
 
 } // namespace
 
+// A row's values, and its controls once it has been shown or asked for: an editor of five
+// bands does not carry the controls of fifty.
 struct TMyPEQGain::Row {
     QLabel* number = nullptr;
     QLineEdit* cells[3] = {};
     QComboBox* type = nullptr;
     QPushButton* bypass = nullptr;
+    bool built = false;
     int freq = 0, q = 0, gain = 0, bypassFlag = 0;
+    int typeIndex = 0;                  // -1: the list shows no selection
     uint32_t buttonColour = 0xFFFFFFFF; // none yet
     uint32_t fontColour = 0;
 };
@@ -66,53 +70,76 @@ TMyPEQGain::TMyPEQGain(QWidget* parent, Traits traits) : QGroupBox(parent), trai
         label->hide();
         headers_.push_back(label);
     }
+    normalFontColor_ = BgrOf(palette().color(QPalette::Text));
+    haveNormalFont_ = true;
     for (int r = 0; r < traits_.maxRows; ++r) {
         auto* row = new Row;
-        row->number = new QLabel(QString::number(r + 1), this);
-        QFont f = row->number->font();
-        f.setPointSize(12);
-        row->number->setFont(f);
-        SetColourRole(row->number, QPalette::WindowText,
-                      BandColours[size_t(r) % BandColours.size()]);
-        for (QLineEdit*& cell : row->cells) {
-            cell = new QLineEdit(this);
-            cell->setAlignment(Qt::AlignCenter);
-            cell->setValidator(new CellLengthValidator(cell));
-            cell->setProperty("row", r);
-            cell->installEventFilter(this);
-        }
-        row->type = new QComboBox(this);
-        row->type->setProperty("row", r);
-        row->type->installEventFilter(this);
-        FillTypeBox(row->type, 0);
-        connect(row->type, &QComboBox::activated, this, [this, r](int) {
-            BeginUserAction(r);
-            Change();
-        });
-        row->bypass = new QPushButton(bypassText_, this);
-        row->bypass->setAutoFillBackground(true);
-        connect(row->bypass, &QPushButton::clicked, this, [this, r] {
-            BeginUserAction(r);
-            rows_[size_t(r)]->bypassFlag = rows_[size_t(r)]->bypassFlag ? 0 : 1;
-            PaintBypass(r);
-            Change();
-        });
+        row->fontColour = normalFontColor_;
+        row->buttonColour = bypassBackColor_;
         rows_.push_back(row);
-        for (Cell c : {Cell::Freq, Cell::Q, Cell::Gain})
-            RefreshCell(r, c);
-        PaintBypass(r);
     }
     channelNumber_ = traits_.maxRows;
-    resize(490, 420);
-    Layout();
+    resize(490, 420); // the rows are built and placed when the editor is laid out
+}
+
+TMyPEQGain::Row& TMyPEQGain::Built(int r) const {
+    Row& row = *rows_[size_t(r)];
+    if (row.built) return row;
+    auto* self = const_cast<TMyPEQGain*>(this);
+    row.built = true;
+    row.number = new QLabel(QString::number(r + 1), self);
+    QFont f = row.number->font();
+    f.setPointSize(12);
+    row.number->setFont(f);
+    SetColourRole(row.number, QPalette::WindowText, BandColours[size_t(r) % BandColours.size()]);
+    for (QLineEdit*& cell : row.cells) {
+        cell = new QLineEdit(self);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setValidator(new CellLengthValidator(cell));
+        cell->setProperty("row", r);
+        cell->installEventFilter(self);
+        SetColourRole(cell, QPalette::Base, editBackColor_);
+        SetColourRole(cell, QPalette::Text, row.fontColour);
+    }
+    row.type = new QComboBox(self);
+    row.type->setProperty("row", r);
+    row.type->installEventFilter(self);
+    SetColourRole(row.type, QPalette::Base, editBackColor_);
+    self->FillTypeBox(row.type, row.typeIndex);
+    connect(row.type, &QComboBox::activated, self, [self, r](int index) {
+        self->rows_[size_t(r)]->typeIndex = index;
+        self->BeginUserAction(r);
+        self->Change();
+    });
+    row.bypass = new QPushButton(bypassText_, self);
+    row.bypass->setAutoFillBackground(true);
+    SetColourRole(row.bypass, QPalette::Button, row.buttonColour);
+    connect(row.bypass, &QPushButton::clicked, self, [self, r] {
+        self->BeginUserAction(r);
+        self->rows_[size_t(r)]->bypassFlag = self->rows_[size_t(r)]->bypassFlag ? 0 : 1;
+        self->PaintBypass(r);
+        self->Change();
+    });
+    for (Cell c : {Cell::Freq, Cell::Q, Cell::Gain})
+        self->RefreshCell(r, c);
+    for (QWidget* w : {static_cast<QWidget*>(row.number), static_cast<QWidget*>(row.cells[0]),
+                       static_cast<QWidget*>(row.cells[1]), static_cast<QWidget*>(row.cells[2]),
+                       static_cast<QWidget*>(row.type), static_cast<QWidget*>(row.bypass)})
+        if (r >= channelNumber_)
+            w->hide();
+        else if (isVisible())
+            w->show();
+    return row;
 }
 
 TMyPEQGain::~TMyPEQGain() {
     // Children outlive this body; keep their focus-out events away from a dying editor.
     for (Row* row : rows_) {
-        for (QLineEdit* cell : row->cells)
-            cell->removeEventFilter(this);
-        row->type->removeEventFilter(this);
+        if (row->built) {
+            for (QLineEdit* cell : row->cells)
+                cell->removeEventFilter(this);
+            row->type->removeEventFilter(this);
+        }
         delete row;
     }
     rows_.clear();
@@ -144,7 +171,7 @@ double TMyPEQGain::GetQValue(int i) const {
     return ValidRow(i) ? PeqQOfPosition(rows_[size_t(i)]->q) : 0.0;
 }
 int TMyPEQGain::GetTypeValue(int i) const {
-    return ValidRow(i) ? rows_[size_t(i)]->type->currentIndex() : 0;
+    return ValidRow(i) ? rows_[size_t(i)]->typeIndex : 0;
 }
 int TMyPEQGain::GetBypassValue(int i) const {
     return ValidRow(i) ? rows_[size_t(i)]->bypassFlag : 0;
@@ -176,7 +203,9 @@ void TMyPEQGain::SetQValue(int i, double qPosition) {
 void TMyPEQGain::SetTypeValue(int i, int type) {
     if (!ValidRow(i)) return;
     // A type the list does not hold leaves no selection (index -1).
-    rows_[size_t(i)]->type->setCurrentIndex(type);
+    Row& row = *rows_[size_t(i)];
+    row.typeIndex = type >= 0 && type < traits_.typeTexts.size() ? type : -1;
+    if (row.built) row.type->setCurrentIndex(row.typeIndex);
     Change();
 }
 
@@ -193,7 +222,8 @@ void TMyPEQGain::SetEqParamValue(int i, double hertz, double qPosition, double d
     row.freq = PeqFreqPosition(Arg(hertz));
     row.q = PeqGainPosition(Arg(qPosition), 1);
     row.gain = PeqGainPosition(Arg(dB), traits_.gainStepsPerDb);
-    row.type->setCurrentIndex(type);
+    row.typeIndex = type >= 0 && type < traits_.typeTexts.size() ? type : -1;
+    if (row.built) row.type->setCurrentIndex(row.typeIndex);
     row.bypassFlag = bypass;
     RefreshCell(i, Cell::Freq);
     RefreshCell(i, Cell::Q);
@@ -233,7 +263,8 @@ void TMyPEQGain::SetBypassString(const QString& text) {
 
 void TMyPEQGain::ChangeLanguage() {
     for (Row* row : rows_) {
-        FillTypeBox(row->type, row->type->currentIndex());
+        if (!row->built) continue;
+        FillTypeBox(row->type, row->typeIndex);
         row->bypass->setText(bypassText_);
     }
 }
@@ -274,6 +305,7 @@ void TMyPEQGain::SetEditBackColor(uint32_t c) {
     if (c == editBackColor_) return;
     editBackColor_ = c;
     for (Row* row : rows_) {
+        if (!row->built) continue;
         for (QLineEdit* cell : row->cells)
             SetColourRole(cell, QPalette::Base, c);
         SetColourRole(row->type, QPalette::Base, c);
@@ -290,19 +322,19 @@ void TMyPEQGain::SetBypassBackColor(uint32_t c) {
 // --- rows ----------------------------------------------------------------------------------
 
 QLineEdit* TMyPEQGain::FreqCell(int r) const {
-    return ValidRow(r) ? rows_[size_t(r)]->cells[0] : nullptr;
+    return ValidRow(r) ? Built(r).cells[0] : nullptr;
 }
 QLineEdit* TMyPEQGain::QCell(int r) const {
-    return ValidRow(r) ? rows_[size_t(r)]->cells[1] : nullptr;
+    return ValidRow(r) ? Built(r).cells[1] : nullptr;
 }
 QLineEdit* TMyPEQGain::GainCell(int r) const {
-    return ValidRow(r) ? rows_[size_t(r)]->cells[2] : nullptr;
+    return ValidRow(r) ? Built(r).cells[2] : nullptr;
 }
 QComboBox* TMyPEQGain::TypeBox(int r) const {
-    return ValidRow(r) ? rows_[size_t(r)]->type : nullptr;
+    return ValidRow(r) ? Built(r).type : nullptr;
 }
 QPushButton* TMyPEQGain::BypassButton(int r) const {
-    return ValidRow(r) ? rows_[size_t(r)]->bypass : nullptr;
+    return ValidRow(r) ? Built(r).bypass : nullptr;
 }
 uint32_t TMyPEQGain::BypassButtonColor(int r) const {
     return ValidRow(r) ? rows_[size_t(r)]->buttonColour : 0;
@@ -351,6 +383,7 @@ void TMyPEQGain::CommitCell(int r, Cell cell) {
 
 void TMyPEQGain::RefreshCell(int r, Cell cell) {
     Row& row = *rows_[size_t(r)];
+    if (!row.built) return; // built rows take their texts from the values then
     switch (cell) {
     case Cell::Freq:
         row.cells[0]->setText(QString::fromStdString(PeqFreqText(PeqFreqOfPosition(row.freq))));
@@ -371,7 +404,8 @@ void TMyPEQGain::ShowGain(int r, double dB) {
         std::snprintf(buf, sizeof buf, "%.7g", dB);
         dB = std::strtod(buf, nullptr);
     }
-    rows_[size_t(r)]->cells[2]->setText(QString::fromStdString(PeqGainText(dB)));
+    if (rows_[size_t(r)]->built)
+        rows_[size_t(r)]->cells[2]->setText(QString::fromStdString(PeqGainText(dB)));
 }
 
 void TMyPEQGain::PaintBypass(int r) {
@@ -379,13 +413,15 @@ void TMyPEQGain::PaintBypass(int r) {
     const uint32_t c = row.bypassFlag ? kBypassedColour : bypassBackColor_;
     if (c == row.buttonColour) return;
     row.buttonColour = c;
-    SetColourRole(row.bypass, QPalette::Button, c);
+    if (row.built) SetColourRole(row.bypass, QPalette::Button, c);
 }
 
 void TMyPEQGain::PaintRowFont(int r, uint32_t colour) {
     if (!ValidRow(r)) return;
     Row& row = *rows_[size_t(r)];
+    if (row.fontColour == colour) return;
     row.fontColour = colour;
+    if (!row.built) return;
     for (QLineEdit* cell : row.cells)
         SetColourRole(cell, QPalette::Text, colour);
 }
@@ -449,12 +485,6 @@ void TMyPEQGain::resizeEvent(QResizeEvent* event) {
 
 void TMyPEQGain::Layout() {
     laidOut_ = size();
-    if (!haveNormalFont_ && !rows_.empty()) {
-        normalFontColor_ = BgrOf(rows_[0]->cells[0]->palette().color(QPalette::Text));
-        haveNormalFont_ = true;
-        for (Row* row : rows_)
-            row->fontColour = normalFontColor_;
-    }
     const int cw = (width() - 68) / 5;
     const int th = titleVisable_ ? kTitleHeight : 0;
     // No rows shown: nothing to divide the height by.
@@ -469,8 +499,9 @@ void TMyPEQGain::Layout() {
     constexpr int L0 = 12 + 20;
     const int cellWidth = updownVisable_ ? cw - 20 : cw;
     for (int r = 0; r < int(rows_.size()); ++r) {
-        Row& row = *rows_[size_t(r)];
         const bool shown = r < channelNumber_;
+        if (!shown && !rows_[size_t(r)]->built) continue;
+        Row& row = Built(r);
         const int top = shown ? topBottomSpace_ + th + rh * r + 8 : 10000;
         const int cellTop = top - 1;
         const int cellHeight = row.cells[0]->sizeHint().height();
@@ -486,6 +517,17 @@ void TMyPEQGain::Layout() {
                            static_cast<QWidget*>(row.type), static_cast<QWidget*>(row.bypass)})
             w->setVisible(shown);
     }
+    Q_EMIT LaidOut();
+}
+
+void TMyPEQGain::SetHeaderTexts(const QStringList& texts) {
+    for (int k = 0; k < int(headers_.size()) && k < texts.size(); ++k)
+        headers_[size_t(k)]->setText(texts[k]);
+}
+
+QRect TMyPEQGain::NumberRect(int row) const {
+    return ValidRow(row) && rows_[size_t(row)]->built ? rows_[size_t(row)]->number->geometry()
+                                                      : QRect();
 }
 
 } // namespace kv90

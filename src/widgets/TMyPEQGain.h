@@ -46,6 +46,9 @@ class TMyPEQGain : public QGroupBox {
     void SetNowIndex(int index);
     void SetColor(int index, uint32_t colour);
     void SetEqTypeString(const QString& text, int i);
+    // The six column titles (band, frequency, Q, gain, type, bypass) shown over the rows
+    // while the title is visible.
+    void SetHeaderTexts(const QStringList& texts);
     void SetBypassString(const QString& text);
     void ChangeLanguage();
 
@@ -67,12 +70,16 @@ class TMyPEQGain : public QGroupBox {
     QPushButton* BypassButton(int row) const;
     uint32_t BypassButtonColor(int row) const;
     uint32_t CellFontColor(int row) const;
+    // Where a row's band number sits; other controls of the row (a band button) can cover it.
+    QRect NumberRect(int row) const;
 
     static constexpr uint32_t kBypassedColour = 0x8080FF;
     static constexpr uint32_t kCurrentColour = 0x00B000;
 
   Q_SIGNALS:
     void OnChange(QObject* sender);
+    // The rows were placed anew (size or row count changed).
+    void LaidOut();
     void OnEditMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                          int x, int y);
     // The wheel turned over a type box (sender); the box itself does not change.
@@ -96,6 +103,8 @@ class TMyPEQGain : public QGroupBox {
     enum class Cell { Freq, Q, Gain };
 
     bool ValidRow(int index) const { return index >= 0 && index < int(rows_.size()); }
+    // Row r with its controls, made on first use.
+    Row& Built(int r) const;
     double Arg(double v) const;
     void Change();
     void BeginUserAction(int row);

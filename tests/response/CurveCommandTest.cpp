@@ -125,7 +125,7 @@ TEST_F(CurveCommandTest, RefusesBadUseAndBadFilesWithOneLine) {
         {{file, "--channel"}, "kv90mix: curve: --channel needs"},
         {{file, "--channel", "InA", "--set", "party"}, "kv90mix: curve: unknown output set"},
         {{"--channel", "InA"}, "kv90mix: curve: no preset file"},
-        {{file, file, "--channel", "InA"}, "kv90mix: curve: more than one file"},
+        {{file, file, "--channel", "InA"}, "kv90mix: curve: unexpected argument '" + file + "'"},
         {{file, "--channel", "InA", "--db"}, "kv90mix: curve: unknown option '--db'"},
         {{missing, "--channel", "InA"}, "kv90mix: " + missing + ": "},
         {{hostile, "--channel", "InA"},

@@ -68,6 +68,8 @@ class SimChannel : public LinkChannel {
         postEvent_ = postEvent;
     }
     bool Paused() const { return paused_; }
+    // Nothing on its way to the box or waiting for its reply.
+    bool Idle() const { return !busy_ && queue_.empty(); }
     int RetryLimit() const { return retryLimit_; }
 
   private:

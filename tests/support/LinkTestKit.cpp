@@ -177,8 +177,10 @@ PtyPeer::PtyPeer() {
     peer_ = std::make_unique<FdPeer>(master);
 }
 
-SimService::SimService(const SimFaultOptions& faults, const SimConfig& config)
+SimService::SimService(const SimFaultOptions& faults, const SimConfig& config,
+                       const std::function<void(SimBox&)>& prepare)
     : box_(config), faults_(faults) {
+    if (prepare) prepare(box_);
     Start();
 }
 

@@ -123,7 +123,9 @@ class PtyPeer {
 // The simulator served on loopback TCP and a pseudo-terminal from a thread of its own.
 class SimService {
   public:
-    explicit SimService(const SimFaultOptions& faults = {}, const SimConfig& config = {});
+    // `prepare` sets the box up before it starts serving.
+    explicit SimService(const SimFaultOptions& faults = {}, const SimConfig& config = {},
+                        const std::function<void(SimBox&)>& prepare = {});
     ~SimService();
     int Port() const { return server_->Port(); }
     const std::string& PtyPath() const { return server_->PtyPath(); }

@@ -125,6 +125,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     // --- LinkOwner ---
     void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs, FrameId answered) override;
     void OnLinkEvent(int code, int detail) override;
+    void OnMonitorLine(const std::string& line) override {
+        if (views_.monitor) views_.monitor->MonitorLine(line);
+    }
 
     // --- ModelHost ---
     bool IsRefreshing() const override { return Model().IsRefreshing(); }

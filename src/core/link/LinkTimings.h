@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 
 namespace kv90 {
 
@@ -40,18 +41,30 @@ struct LinkTimings {
     int longReply = 10000;
 
     // Every interval times `factor`, at least 1 ms.
-    static LinkTimings Scaled(double factor) {
-        LinkTimings t;
-        for (int* v : {&t.startConnect,    &t.checkLink,      &t.disconnect,     &t.linkBroken,
-                       &t.processShow,     &t.upload,         &t.levelRequest,   &t.lockPrompt,
-                       &t.lockPromptNet,   &t.scanStep,       &t.scanLinkBroken, &t.watchdogUsbNet,
-                       &t.watchdogSerial,  &t.runConnect,     &t.unlockTick,     &t.lockClose,
-                       &t.serialOpenReply, &t.usbOpenReply,   &t.netOpenReply,   &t.presenceReply,
-                       &t.identReply,      &t.linkedUsbReply, &t.linkedReply,    &t.sequenceReply,
-                       &t.longReply})
-            *v = std::max(1, int(*v * factor));
-        return t;
-    }
+    static LinkTimings Scaled(double factor);
 };
+
+// Every member, once: Scaled walks this list, and the size check below fails the build when
+// a member is added without it.
+inline constexpr int LinkTimings::* kAllLinkTimings[] = {
+    &LinkTimings::startConnect,    &LinkTimings::checkLink,      &LinkTimings::disconnect,
+    &LinkTimings::linkBroken,      &LinkTimings::processShow,    &LinkTimings::upload,
+    &LinkTimings::levelRequest,    &LinkTimings::lockPrompt,     &LinkTimings::lockPromptNet,
+    &LinkTimings::comScan,         &LinkTimings::polling,        &LinkTimings::scanStep,
+    &LinkTimings::scanLinkBroken,  &LinkTimings::watchdogUsbNet, &LinkTimings::watchdogSerial,
+    &LinkTimings::runConnect,      &LinkTimings::unlockTick,     &LinkTimings::lockClose,
+    &LinkTimings::serialOpenReply, &LinkTimings::usbOpenReply,   &LinkTimings::netOpenReply,
+    &LinkTimings::presenceReply,   &LinkTimings::identReply,     &LinkTimings::linkedUsbReply,
+    &LinkTimings::linkedReply,     &LinkTimings::sequenceReply,  &LinkTimings::longReply,
+};
+static_assert(sizeof(LinkTimings) == std::size(kAllLinkTimings) * sizeof(int),
+              "a member of LinkTimings is missing from kAllLinkTimings");
+
+inline LinkTimings LinkTimings::Scaled(double factor) {
+    LinkTimings t;
+    for (int LinkTimings::*member : kAllLinkTimings)
+        t.*member = std::max(1, int(t.*member * factor));
+    return t;
+}
 
 } // namespace kv90

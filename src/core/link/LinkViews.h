@@ -129,6 +129,13 @@ class UnitFileChooser {
     virtual void UnitFileSaved(const std::string& /*path*/) {}
 };
 
+// The HID data window: one text line per frame sent or received on the open link.
+class MonitorView {
+  public:
+    virtual ~MonitorView() = default;
+    virtual void MonitorLine(const std::string& /*line*/) {}
+};
+
 // For those who wait on the link: the command-line tool, dialogs, tests.
 class LinkListener {
   public:
@@ -152,6 +159,7 @@ struct LinkViews {
     PresetListView* presets = nullptr;
     UnlockPrompt* unlock = nullptr;
     UnitFileChooser* files = nullptr;
+    MonitorView* monitor = nullptr;
     LinkListener* listener = nullptr;
 
     // Every role that `player` plays.
@@ -171,6 +179,7 @@ struct LinkViews {
         if constexpr (std::is_base_of_v<PresetListView, T>) presets = &player;
         if constexpr (std::is_base_of_v<UnlockPrompt, T>) unlock = &player;
         if constexpr (std::is_base_of_v<UnitFileChooser, T>) files = &player;
+        if constexpr (std::is_base_of_v<MonitorView, T>) monitor = &player;
         if constexpr (std::is_base_of_v<LinkListener, T>) listener = &player;
         return *this;
     }

@@ -62,6 +62,8 @@ std::unique_ptr<LinkChannel> TransportChannels::OpenUsb(LinkOwner& owner) {
 }
 
 std::unique_ptr<LinkChannel> TransportChannels::OpenNet(LinkOwner& owner) {
+    // An address the loopback guard refused fails at once, as a box that is not there.
+    if (socketRefused_) return nullptr;
     return Opened(std::make_unique<LNetProc>(owner, socket_));
 }
 
@@ -81,7 +83,7 @@ std::vector<std::string> TransportChannels::SerialPorts() const {
 }
 
 void TransportChannels::ActivateSocket(uint32_t ip) {
-    socket_.Activate(ip, config_.netPort);
+    socketRefused_ = !socket_.Activate(ip, config_.netPort);
 }
 
 void TransportChannels::DeactivateSocket() {

@@ -51,6 +51,7 @@ class TransportChannels : public ChannelFactory {
     SerialPortList serialPorts_;
     mutable std::map<std::string, std::string> portPaths_; // shown name -> device path
     LNetSocket socket_;
+    bool socketRefused_ = false; // the last address was refused (loopback guard)
 };
 
 // Wraps one opened transport for the link manager.

@@ -1,0 +1,60 @@
+// kv90mix-docgen: writes the man pages and the shell completion of the programs from their
+// command-line declarations, at build time. Not installed.
+//   kv90mix-docgen man PROGRAM TEMPLATE OUT
+//   kv90mix-docgen completion PROGRAM OUT
+#include "BashCompletion.h"
+#include "CommandLine.h"
+#include "EditorCommandLine.h"
+#include "ManPage.h"
+#include "SimCommandLine.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim|kv90mix-editor TEMPLATE OUT\n"
+                 "       kv90mix-docgen completion kv90mix|kv90mix-sim|kv90mix-editor OUT\n";
+    return 2;
+}
+
+bool Write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) std::cerr << "kv90mix-docgen: cannot write " << path << "\n";
+    return bool(out);
+}
+
+template <class Line> int Generate(const Line& line, const std::vector<std::string>& args) {
+    const auto synopsis = [&line](const CLI::App& command, bool compact) {
+        return line.SynopsisOf(command, compact);
+    };
+    if (args[0] == "completion" && args.size() == 3)
+        return Write(args[2], kv90::cmdline::BashCompletion(line.App())) ? 0 : 1;
+    if (args[0] != "man" || args.size() != 4) return Usage();
+    std::ifstream in(args[2], std::ios::binary);
+    std::ostringstream page;
+    page << in.rdbuf();
+    if (!in) {
+        std::cerr << "kv90mix-docgen: cannot read " << args[2] << "\n";
+        return 1;
+    }
+    return Write(args[3], kv90::cmdline::RenderManPage(page.str(), line.App(), synopsis,
+                                                       KV90MIX_VERSION, KV90MIX_RELEASE_DATE))
+               ? 0
+               : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 3) return Usage();
+    if (args[1] == "kv90mix") return Generate(kv90::cli::CommandLine(), args);
+    if (args[1] == "kv90mix-sim") return Generate(kv90::SimCommandLine(), args);
+    if (args[1] == "kv90mix-editor") return Generate(kv90::EditorCommandLine(), args);
+    return Usage();
+}

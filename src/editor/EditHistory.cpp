@@ -1,0 +1,223 @@
+#include "editor/EditHistory.h"
+
+#include "editor/EditorSession.h"
+#include "editor/MainMenus.h"
+#include "editor/MainWindow.h"
+#include "editor/ParamRestore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUndoStack>
+#include <algorithm>
+#include <cstring>
+
+namespace kv90 {
+
+namespace {
+
+constexpr int kUndoLimit = 500;
+
+class EditStep : public QUndoCommand {
+  public:
+    EditStep(EditHistory& history, EditHistory::ImagePtr before, EditHistory::ImagePtr after,
+             std::vector<ParamKey> keys, bool whole)
+        : history_(history), before_(std::move(before)), after_(std::move(after)),
+          keys_(std::move(keys)), whole_(whole) {}
+
+    void undo() override { history_.Restore(*before_, keys_, whole_); }
+    void redo() override {
+        // Pushed after the edit is done: the first redo has nothing to do.
+        if (pushed_) history_.Restore(*after_, keys_, whole_);
+        pushed_ = true;
+    }
+
+  private:
+    EditHistory& history_;
+    EditHistory::ImagePtr before_, after_;
+    std::vector<ParamKey> keys_;
+    bool whole_;
+    bool pushed_ = false;
+};
+
+// Outputs read the set hiMode selects: the mode goes back before the bands and mixes.
+std::vector<ParamKey> ModeFirst(std::vector<ParamKey> keys) {
+    std::stable_partition(keys.begin(), keys.end(),
+                          [](const ParamKey& k) { return k.family == ParamFamily::HiMode; });
+    return keys;
+}
+
+} // namespace
+
+EditHistory::EditHistory(MainWindow& window)
+    : ControlFamily(window), stack_(new QUndoStack(this)),
+      scratch_(std::make_unique<LUnitControl>()), scratchAfter_(std::make_unique<LUnitControl>()) {
+    setObjectName("editHistory");
+    stack_->setUndoLimit(kUndoLimit);
+    base_ = Take();
+    qApp->installEventFilter(this);
+
+    MainMenus& menus = window.Menus();
+    menus.OnChosen("Undo", [this](int) { Undo(); });
+    menus.OnChosen("Redo", [this](int) { Redo(); });
+    QAction* undo = menus.Item("Undo");
+    QAction* redo = menus.Item("Redo");
+    undo->setShortcut(QKeySequence::Undo);
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+
+    connect(&window, &MainWindow::SequenceEndedSignal, this, [this](const SequenceResult& r) {
+        // The box's settings replaced the model: the steps would restore other values.
+        if (r.sequence == Sequence::UnitRead || r.sequence == Sequence::Recall ||
+            r.sequence == Sequence::FactoryDefault)
+            Clear();
+    });
+}
+
+EditHistory::~EditHistory() {
+    qApp->removeEventFilter(this);
+}
+
+EditHistory::ImagePtr EditHistory::Take() const {
+    auto image = std::make_shared<Image>();
+    if (!Alive()) return image;
+    const LUnitControl& m = Model();
+    image->image = m.image;
+    std::memcpy(image->bandBypass, m.bandBypass, sizeof m.bandBypass);
+    std::memcpy(image->effectBandBypass, m.effectBandBypass, sizeof m.effectBandBypass);
+    std::memcpy(image->danceBandBypass, m.danceBandBypass, sizeof m.danceBandBypass);
+    return image;
+}
+
+void EditHistory::Load(const Image& from, LUnitControl& into) const {
+    into.image = from.image;
+    std::memcpy(into.bandBypass, from.bandBypass, sizeof into.bandBypass);
+    std::memcpy(into.effectBandBypass, from.effectBandBypass, sizeof into.effectBandBypass);
+    std::memcpy(into.danceBandBypass, from.danceBandBypass, sizeof into.danceBandBypass);
+}
+
+// --- grouping ---------------------------------------------------------------------------------
+
+void EditHistory::ParamChanged(const ParamKey& key) {
+    Note(&key);
+}
+
+void EditHistory::ModelReset() {
+    Note(nullptr);
+}
+
+void EditHistory::Note(const ParamKey* key) {
+    if (restoring_ || !Alive()) return;
+    // A refresh shows what the model holds; it is no edit. While a button is held, though,
+    // controls that send on release store quietly: those stores belong to the gesture.
+    if (Refreshing() && !held_) return;
+    if (!open_) {
+        open_ = true;
+        whole_ = false;
+        keys_.clear();
+    }
+    if (!key || !RestoresByKey(key->family))
+        whole_ = true;
+    else if (std::find(keys_.begin(), keys_.end(), *key) == keys_.end())
+        keys_.push_back(*key);
+    ScheduleClose();
+}
+
+void EditHistory::ScheduleClose() {
+    if (held_ || closeQueued_) return;
+    closeQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        closeQueued_ = false;
+        if (!held_) CloseStep();
+    });
+}
+
+bool EditHistory::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const bool held = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        if (held_ && !held && open_) {
+            // The gesture ends once the release has been handled.
+            held_ = false;
+            ScheduleClose();
+        }
+        held_ = held;
+        break;
+    }
+    default:
+        break;
+    }
+    return ControlFamily::eventFilter(watched, event);
+}
+
+bool EditHistory::Changed(const Image& before, const Image& after) const {
+    Load(before, *scratch_);
+    Load(after, *scratchAfter_);
+    if (whole_) return std::memcmp(&before, &after, sizeof(Image)) != 0;
+    return std::any_of(keys_.begin(), keys_.end(), [this](const ParamKey& k) {
+        if (k.family == ParamFamily::HiMode) return true;
+        return ParamValues(*scratch_, k) != ParamValues(*scratchAfter_, k);
+    });
+}
+
+void EditHistory::CloseStep() {
+    if (!open_ || !Alive()) return;
+    open_ = false;
+    ImagePtr after = Take();
+    if (Changed(*base_, *after))
+        stack_->push(new EditStep(*this, base_, after, ModeFirst(std::move(keys_)), whole_));
+    keys_.clear();
+    base_ = std::move(after);
+}
+
+void EditHistory::Clear() {
+    open_ = false;
+    keys_.clear();
+    stack_->clear();
+    base_ = Take();
+}
+
+void EditHistory::Undo() {
+    CloseStep();
+    stack_->undo();
+}
+
+void EditHistory::Redo() {
+    CloseStep();
+    stack_->redo();
+}
+
+// --- restoring --------------------------------------------------------------------------------
+
+void EditHistory::Restore(const Image& target, const std::vector<ParamKey>& keys, bool whole) {
+    if (!Alive()) return;
+    LUnitControl& m = Model();
+    LinkManager& link = Window().Session().Link();
+    restoring_ = true;
+    Load(target, *scratch_);
+    if (whole) {
+        link.ApplyPresetFile(scratch_->BuildPresetBody());
+        // The preset body carries neither the bands' bypass nor the channels' EQ bypass.
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            for (int b = 0; b < kBandCount[ch]; ++b)
+                RestoreParam(m, link, *scratch_, {ParamFamily::Band, ch, b});
+            if (ch < 7) RestoreParam(m, link, *scratch_, {ParamFamily::EqBypass, ch});
+        }
+    } else {
+        for (const ParamKey& key : keys)
+            RestoreParam(m, link, *scratch_, key);
+    }
+    Window().RefreshAll();
+    restoring_ = false;
+    base_ = Take();
+}
+
+} // namespace kv90

@@ -1,0 +1,154 @@
+// fmMain: the editor's window. The shell holds the top bar (page buttons, working status, link
+// button), the nine page pairs (plot group over parameter group), the bottom strip and the
+// menus; it plays the link's status, model and listener roles. The controls' handlers live in
+// their own files and reach the window through its parts.
+#pragma once
+
+#include "editor/EditorOptions.h"
+#include "editor/RefreshFrame.h"
+#include "link/LinkViews.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QButtonGroup;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kv90 {
+
+class AboutDialog;
+class ConnectionDialog;
+class Curves;
+class EditorSession;
+class ExitDialog;
+class InformationDialog;
+class LPowerButton;
+class MainMenus;
+class Meters;
+class ProgressDialog;
+class Texts;
+
+// PageIndex: 0..6 the channel pages (InA .. Out4), 7 the effect page, 8 the gain page.
+inline constexpr int kPageCount = 9;
+inline constexpr int kGainPage = 8;
+inline constexpr int kEffectPage = 7;
+
+class MainWindow : public QMainWindow,
+                   public LinkStatusView,
+                   public ModelView,
+                   public PresetListView,
+                   public LinkListener {
+    Q_OBJECT
+  public:
+    explicit MainWindow(const EditorOptions& options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // --- the window's parts, for the handlers and the tests ---
+    EditorSession& Session() { return *session_; }
+    bool HasSession() const { return session_ != nullptr; }
+    Texts& GetTexts() { return *texts_; }
+    MainMenus& Menus() { return *menus_; }
+    Curves& GetCurves() { return *curves_; }
+    RefreshFrame& Refresh() { return refresh_; }
+    InformationDialog& Information() { return *information_; }
+    ConnectionDialog& Connection() { return *connection_; }
+    ProgressDialog& Progress() { return *progress_; }
+    int CurrentPage() const { return currentPage_; }
+    // The page button, plot group and parameter group of a page.
+    QPushButton* PageButton(int page) const;
+    QWidget* PlotGroup(int page) const;
+    QWidget* ParamGroup(int page) const;
+    // The preset names of the box's user presets U01..U16 as the lists show them.
+    const std::array<QString, 17>& PresetNames() const { return presetNames_; }
+
+    // Switches to `page` as a click of its page button does; the page shown does nothing.
+    void ShowPage(int page);
+    // Writes every text of the window in the current language.
+    void ApplyLanguage();
+    void SetLanguage(Language language);
+    bool ExitConfirmed() const { return exitConfirmed_; }
+    // Starts the first link attempt (the start-connection timer).
+    void StartLinking();
+
+    // --- LinkStatusView ---
+    void SetConnectedPort(const std::string& port) override;
+    void SetLinkButton(const std::string& text, bool pressed) override;
+    void SetLinkButtonEnabled(bool enabled) override;
+    void SetConnectCaption(const std::string& caption) override;
+    void SetMenuItemVisible(LinkMenuItem item, bool visible) override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void SetWorkingStatusText(const std::string& text) override;
+    void SetCurrentPresetLabel(const std::string& number, const std::string& name) override;
+    // --- ModelView ---
+    bool IsRefreshing() const override { return refreshing_; }
+    void RefreshAll() override;
+    // --- PresetListView ---
+    void PresetListNameChanged(int number, const std::string& name) override;
+    // --- LinkListener ---
+    void LinkReady() override;
+    void LinkBroken() override;
+    void Unlinked() override;
+    void SequenceEnded(const SequenceResult& result) override;
+
+    // While set, the model's setters store without sending and guarded handlers do nothing.
+    bool refreshing_ = false;
+
+  Q_SIGNALS:
+    void PageChanged(int page);
+    void LinkReadySignal();
+    void LinkBrokenSignal();
+    void UnlinkedSignal();
+    void SequenceEndedSignal(const kv90::SequenceResult& result);
+    void PresetNamesChanged();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildTopBar(QWidget* parent, QVBoxLayout* layout);
+    void BuildPages(QVBoxLayout* layout);
+    void BuildBottomStrip(QVBoxLayout* layout);
+    void BuildMenus();
+    void PlaceFloatingButtons(int page);
+    void WorkingStatusClick(int mode);
+    void LanguageClick(int tag);
+    void ShowWorkingStatus();
+
+    EditorOptions options_;
+    std::unique_ptr<Texts> texts_;
+    std::unique_ptr<MainMenus> menus_;
+    ConnectionDialog* connection_ = nullptr;
+    ProgressDialog* progress_ = nullptr;
+    InformationDialog* information_ = nullptr;
+    ExitDialog* exit_ = nullptr;
+    AboutDialog* about_ = nullptr;
+    std::unique_ptr<Meters> meters_;
+    std::unique_ptr<EditorSession> session_;
+    std::unique_ptr<Curves> curves_;
+    RefreshFrame refresh_;
+
+    QFrame* topBar_ = nullptr;
+    QButtonGroup* pageButtons_ = nullptr;
+    QLabel* workingStatus_ = nullptr;
+    QPushButton* linkButton_ = nullptr;
+    QStackedWidget* plotStack_ = nullptr;
+    QStackedWidget* paramStack_ = nullptr;
+    std::array<QWidget*, kPageCount> plotGroups_{};
+    std::array<QWidget*, kPageCount> paramGroups_{};
+    std::array<QHBoxLayout*, kPageCount> floatSlots_{};
+    QWidget* micRouting_ = nullptr; // vrbMicAorB, vrbMicAandB
+    QWidget* outputMode_ = nullptr; // vrbHiModeAuto .. Dance, vrbMicEqBypass
+    LPowerButton* micEqBypass_ = nullptr;
+
+    int currentPage_ = kGainPage;
+    bool exitConfirmed_ = false;
+    std::array<QString, 17> presetNames_{};
+};
+
+} // namespace kv90

@@ -1,0 +1,81 @@
+#include "editor/PresetActions.h"
+
+#include "editor/EditTracker.h"
+#include "editor/EditorSession.h"
+#include "editor/MainMenus.h"
+#include "editor/MainWindow.h"
+#include "editor/dialogs/ConfirmDialog.h"
+#include "editor/dialogs/InformationDialog.h"
+#include "editor/dialogs/PresetListDialog.h"
+#include "editor/dialogs/PresetNameDialog.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace kv90 {
+
+PresetActions::PresetActions(MainWindow& window, EditTracker& edits, ConfirmDialog& confirm)
+    : QObject(&window), window_(window), edits_(edits), confirm_(confirm) {
+    Texts& texts = window.GetTexts();
+    store_ = new PresetListDialog(PresetListDialog::Mode::Store, texts, &window);
+    recall_ = new PresetListDialog(PresetListDialog::Mode::Recall, texts, &window);
+    name_ = new PresetNameDialog(texts, &window);
+    factory_ = new ConfirmDialog("fmFactory", texts, &window);
+    for (PresetListDialog* list : {store_, recall_}) {
+        list->SetNames(window.PresetNames());
+        connect(list, &PresetListDialog::RowChosen, this,
+                [this, list](int row) { RowChosen(list, row); });
+    }
+    connect(&window, &MainWindow::PresetNamesChanged, this, [this] {
+        store_->SetNames(window_.PresetNames());
+        recall_->SetNames(window_.PresetNames());
+    });
+    connect(name_, &PresetNameDialog::Confirmed, this, &PresetActions::NameConfirmed);
+    if (auto* b = window.findChild<QPushButton*>("bStore"))
+        connect(b, &QPushButton::clicked, this, [this] { ShowList(store_); });
+    if (auto* b = window.findChild<QPushButton*>("bRecall"))
+        connect(b, &QPushButton::clicked, this, [this] { ShowList(recall_); });
+    window.Menus().OnChosen("FactoryDefault", [this](int) { FactoryDefaultClick(); });
+}
+
+void PresetActions::ShowList(PresetListDialog* list) {
+    list->open();
+}
+
+void PresetActions::RowChosen(PresetListDialog* list, int row) {
+    if (name_->isVisible() || row < 1 || row > list->RowCount()) return;
+    const bool store = list->ListMode() == PresetListDialog::Mode::Store;
+    // The recall list starts with F01; the store list with U01.
+    const int number = store ? row : row - 1;
+    const QString title =
+        number == 0 ? QString("F01 : ") : QString("U%1 : ").arg(number, 2, 10, QChar('0'));
+    name_->Prepare(row - 1, store, title, list->NameAt(row));
+    // Over the list, and modal to it.
+    name_->setParent(list, name_->windowFlags());
+    name_->open();
+}
+
+void PresetActions::NameConfirmed(int index, bool storeMode, const QString& name) {
+    LinkManager& link = window_.Session().Link();
+    if (storeMode) {
+        store_->accept();
+        link.StorePreset(index, name.toLatin1().toStdString());
+        return;
+    }
+    recall_->accept();
+    if (link.IsConnected() && edits_.Unsaved())
+        confirm_.Ask("SID_CONFIRM_DISCARD",
+                     [this, index] { window_.Session().Link().RecallPreset(index); });
+    else
+        link.RecallPreset(index);
+}
+
+void PresetActions::FactoryDefaultClick() {
+    if (!window_.Session().Link().IsConnected()) {
+        window_.Information().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+        return;
+    }
+    factory_->Ask("SID_FACTORY_DEFAULT", [this] { window_.Session().Link().FactoryReset(); });
+}
+
+} // namespace kv90

@@ -1,0 +1,73 @@
+#include "editor/dialogs/ConfirmDialog.h"
+
+#include "editor/dialogs/DialogParts.h"
+#include "editor/texts/Texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace kv90 {
+
+ConfirmDialog::ConfirmDialog(const QString& name, Texts& texts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
+    setObjectName(name);
+    auto* icon = new QLabel;
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    message_ = MakeLabel("lbMessage");
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(320);
+    ok_ = MakeButton("btnOK");
+    cancel_ = MakeButton("bnCancel");
+    // Enter must not overwrite anything by accident.
+    cancel_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        accept();
+        if (auto confirmed = std::exchange(confirmed_, nullptr)) confirmed();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::rejected, this, [this] { confirmed_ = nullptr; });
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(message_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 12);
+    layout->setSpacing(14);
+    layout->addLayout(row);
+    layout->addLayout(ButtonRow(ok_, cancel_));
+}
+
+void ConfirmDialog::Prepare(const std::string& key, const QString& detail) {
+    key_ = key;
+    detail_ = detail;
+}
+
+void ConfirmDialog::showEvent(QShowEvent* event) {
+    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    ok_->setText(texts_.Text("SID_EXIT_OK"));
+    cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
+    const QString text = key_.empty() ? QString() : texts_.Text(key_);
+    message_->setText(detail_.isEmpty() ? text : text + "\n" + detail_);
+    adjustSize();
+    QDialog::showEvent(event);
+}
+
+void ConfirmDialog::Ask(const std::string& key, std::function<void()> confirmed,
+                        const QString& detail) {
+    Prepare(key, detail);
+    confirmed_ = std::move(confirmed);
+    open();
+}
+
+bool ConfirmDialog::AskNow(const std::string& key, const QString& detail) {
+    Prepare(key, detail);
+    confirmed_ = nullptr;
+    return exec() == QDialog::Accepted;
+}
+
+} // namespace kv90

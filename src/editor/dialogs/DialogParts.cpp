@@ -1,0 +1,70 @@
+#include "editor/dialogs/DialogParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace kv90 {
+
+QSlider* MakeSlider(const QString& name, int min, int max, int page, int value,
+                    Qt::Orientation orientation) {
+    auto* s = new QSlider(orientation);
+    s->setObjectName(name);
+    s->setRange(min, max);
+    s->setPageStep(page);
+    s->setValue(value);
+    return s;
+}
+
+QLineEdit* MakeValueBox(const QString& name, int width) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignCenter);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setProperty("valueBox", true);
+    e->setFixedWidth(width);
+    return e;
+}
+
+QLabel* MakeLabel(const QString& name, const QString& text) {
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& text, bool checkable) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setCheckable(checkable);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget* SliderColumn(QLabel* caption, QSlider* slider, QLineEdit* value, int sliderHeight) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    if (caption) {
+        caption->setAlignment(Qt::AlignCenter);
+        layout->addWidget(caption, 0, Qt::AlignHCenter);
+    }
+    slider->setMinimumHeight(sliderHeight);
+    layout->addWidget(slider, 1, Qt::AlignHCenter);
+    if (value) layout->addWidget(value, 0, Qt::AlignHCenter);
+    return column;
+}
+
+QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(first);
+    if (second) row->addWidget(second);
+    return row;
+}
+
+} // namespace kv90

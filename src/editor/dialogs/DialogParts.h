@@ -1,0 +1,28 @@
+// Builders the dialogs share: named trackbars, value boxes, labels and buttons, and a column
+// of caption, trackbar and value box as the effect dialogs lay them out.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+namespace kv90 {
+
+QSlider* MakeSlider(const QString& name, int min, int max, int page, int value,
+                    Qt::Orientation orientation = Qt::Vertical);
+// A read-only, centred value field.
+QLineEdit* MakeValueBox(const QString& name, int width = 66);
+QLabel* MakeLabel(const QString& name, const QString& text = {});
+QPushButton* MakeButton(const QString& name, const QString& text = {}, bool checkable = false);
+// Caption over trackbar over value box, centred in one column.
+QWidget* SliderColumn(QLabel* caption, QSlider* slider, QLineEdit* value, int sliderHeight = 150);
+// OK / Cancel style row: a stretch, then the buttons.
+QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second = nullptr);
+
+} // namespace kv90

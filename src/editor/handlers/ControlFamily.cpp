@@ -1,0 +1,69 @@
+#include "editor/handlers/ControlFamily.h"
+
+#include "editor/EditorSession.h"
+#include "editor/MainWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace kv90 {
+
+ControlFamily::ControlFamily(MainWindow& window)
+    : QObject(&window), window_(window), root_(&window) {
+    window_.Session().Model().AddObserver(this);
+}
+
+ControlFamily::~ControlFamily() {
+    // The session goes before the window's children; it may be gone already.
+    if (window_.HasSession()) window_.Session().Model().RemoveObserver(this);
+}
+
+LUnitControl& ControlFamily::Model() const {
+    return window_.Session().Model();
+}
+
+Texts& ControlFamily::GetTexts() const {
+    return window_.GetTexts();
+}
+
+bool ControlFamily::Refreshing() const {
+    return window_.IsRefreshing();
+}
+
+bool ControlFamily::Alive() const {
+    return window_.HasSession();
+}
+
+bool& ControlFamily::RefreshingFlag() {
+    return window_.refreshing_;
+}
+
+void ControlFamily::Send(const LCmd& message, bool append) {
+    if (!Refreshing()) window_.Session().Link().SendCommand(message, append);
+}
+
+uint8_t ControlFamily::Address() const {
+    return window_.Session().Link().DeviceAddress();
+}
+
+void ControlFamily::Show(QSlider* slider, int value) {
+    if (!slider) return;
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
+}
+
+void ControlFamily::ShowText(QWidget* field, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(field))
+        label->setText(text);
+}
+
+void ControlFamily::ShowValue(QSlider* slider, QWidget* field, const QString& text) {
+    ShowText(field, text);
+    if (slider) slider->setToolTip(text.trimmed());
+}
+
+} // namespace kv90

@@ -1,0 +1,69 @@
+// A family of like controls and its handlers. Each family finds its controls by name in the
+// window, writes user edits into the model through the setters (which send unless the window
+// is refreshing), keeps its mirrors equal, shows the model in its refresh step and follows
+// the model's change notifications, so a value changed elsewhere (undo, a dialog) shows too.
+#pragma once
+
+#include "model/ModelObserver.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+class QSlider;
+
+namespace kv90 {
+
+class EditorSession;
+class LCmd;
+class LUnitControl;
+class MainWindow;
+class Texts;
+
+class ControlFamily : public QObject, public ModelObserver {
+    Q_OBJECT
+  public:
+    explicit ControlFamily(MainWindow& window);
+    // The window deletes its families before it takes its session down.
+    ~ControlFamily() override;
+
+  protected:
+    template <class T> T* Find(const QString& name) const {
+        return root_->template findChild<T*>(name);
+    }
+    LUnitControl& Model() const;
+    Texts& GetTexts() const;
+    MainWindow& Window() const { return window_; }
+    bool Refreshing() const;
+    // False once the window is closing (its session gone): late events change nothing.
+    bool Alive() const;
+    // Runs `change` with the window's `refreshing` set, so the setters it calls store without
+    // sending; the flag is left as it was.
+    template <class F> void Quietly(F&& change) {
+        bool& flag = RefreshingFlag();
+        const bool was = flag;
+        flag = true;
+        change();
+        flag = was;
+    }
+    // Sends a command the model has no setter for, unless the window is refreshing.
+    void Send(const LCmd& message, bool append);
+    // The box's address for such commands.
+    uint8_t Address() const;
+
+    // Sets a trackbar without running its handlers.
+    static void Show(QSlider* slider, int value);
+    // Writes the text of a value field (a line edit or a label).
+    static void ShowText(QWidget* field, const QString& text);
+    // A trackbar's value field and its tooltip, which shows the same physical value.
+    static void ShowValue(QSlider* slider, QWidget* field, const QString& text);
+
+  private:
+    bool& RefreshingFlag();
+
+    MainWindow& window_;
+    QWidget* root_;
+};
+
+} // namespace kv90

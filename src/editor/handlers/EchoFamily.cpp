@@ -1,0 +1,146 @@
+#include "editor/handlers/EchoFamily.h"
+
+#include "editor/MainWindow.h"
+#include "editor/handlers/SendOnRelease.h"
+#include "editor/texts/Texts.h"
+#include "model/LUnitControl.h"
+#include "model/ValueScales.h"
+
+#include <QPushButton>
+#include <QSlider>
+
+namespace kv90 {
+
+namespace {
+
+// What the box takes up itself when the echo switches between stereo and mono.
+constexpr int kModeRepeat = 60;
+constexpr int kStereoDelay = 178;
+constexpr int kMonoDelay = 200;
+
+struct Names {
+    const char* slider;
+    const char* value;
+};
+
+} // namespace
+
+EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
+    : ControlFamily(window), held_(held) {
+    using E = EffectRecord;
+    controls_ = {
+        {&E::echoLevel, LevelText, false, false},     {&E::echoPreDelay, EchoTimeText, false, true},
+        {&E::echoRepeatA, PercentText, false, false}, {&E::echoDelayA, EchoTimeText, false, true},
+        {&E::echoRepeatB, PercentText, true, false},  {&E::echoDelayB, EchoTimeText, true, true},
+        {&E::echoDirect, PercentText, false, false},
+    };
+    const Names names[] = {
+        {"isEchoGain", "cvdEchoGain"},       {"isEchoPreDelay", "cvdEchoPreDelay"},
+        {"isEchoRepeat", "cvdEchoRepeat"},   {"isEchoDelay", "cvdEchoDelay"},
+        {"isEchoRepeat2", "cvdEchoRepeat2"}, {"isEchoDelay2", "cvdEchoDelay2"},
+        {"isEchoDouble", "cvdEchoDouble"},
+    };
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Control& c = controls_[i];
+        c.slider = Find<QSlider>(names[i].slider);
+        c.value = Find<QWidget>(names[i].value);
+        if (!c.slider) continue;
+        connect(c.slider, &QSlider::valueChanged, this, [this, &c](int v) { Changed(c, v); });
+        if (c.delay)
+            held_.Watch(c.slider, [this, &c] {
+                if (Alive()) Changed(c, c.slider->value());
+            });
+    }
+    for (const char* name : {"lbEchoRepeat2", "isEchoRepeat2", "cvdEchoRepeat2", "lbEchoDelay2",
+                             "isEchoDelay2", "cvdEchoDelay2"})
+        if (auto* w = Find<QWidget>(name)) rightSide_.push_back(w);
+
+    types_[0] = Find<QPushButton>("rzbEchoType1");
+    types_[1] = Find<QPushButton>("rzbEchoType2");
+    modes_[0] = Find<QPushButton>("rzbEchoMono");
+    modes_[1] = Find<QPushButton>("rzbEchoStereo");
+    for (int tag : {0, 1}) {
+        if (types_[tag])
+            connect(types_[tag], &QPushButton::clicked, this, [this, tag] {
+                Model().image.effects.echoType = tag;
+                Model().Announce({ParamFamily::Echo});
+                Send(CM_MCS_CMD(Address(), Cmd::EchoType, tag), true);
+            });
+        if (modes_[tag])
+            connect(modes_[tag], &QPushButton::clicked, this, [this, tag] { StereoClicked(tag); });
+    }
+    window.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
+}
+
+void EchoFamily::Changed(const Control& c, int value) {
+    Model().image.effects.*c.field = value;
+    ShowValue(c.slider, c.value, QString::fromStdString(c.text(value)));
+    Model().Announce({ParamFamily::Echo});
+    if (Refreshing() || (c.delay && held_.Held())) return;
+    SendSide(c.right);
+}
+
+void EchoFamily::SendSide(bool right) {
+    const EffectRecord& e = Model().image.effects;
+    if (right)
+        Send(CM_MCS_ECHO2(Address(), e.echoDelayB, e.echoRepeatB, e.echoStereo), false);
+    else
+        Send(CM_MCS_ECHO(Address(), e.echoPreDelay, e.echoDelayA, e.echoRepeatA, e.echoLevel,
+                         e.echoDirect),
+             false);
+}
+
+void EchoFamily::StereoClicked(int stereo) {
+    EffectRecord& e = Model().image.effects;
+    e.echoStereo = stereo;
+    // The box sets its own repeats and delays for the new mode; the model takes the same.
+    const int delay = stereo ? kStereoDelay : kMonoDelay;
+    e.echoRepeatA = kModeRepeat;
+    e.echoRepeatB = kModeRepeat;
+    e.echoDelayA = delay;
+    e.echoDelayB = delay;
+    Model().Announce({ParamFamily::Echo});
+    ShowMode();
+    Send(CM_MCS_CMD(Address(), Cmd::EchoStereo, stereo), true);
+}
+
+void EchoFamily::ShowControl(const Control& c) {
+    const int v = Model().image.effects.*c.field;
+    Show(c.slider, v);
+    ShowValue(c.slider, c.value, QString::fromStdString(c.text(v)));
+}
+
+void EchoFamily::ShowMode() {
+    const EffectRecord& e = Model().image.effects;
+    const bool stereo = e.echoStereo != 0;
+    if (modes_[stereo ? 1 : 0]) modes_[stereo ? 1 : 0]->setChecked(true);
+    if (types_[e.echoType != 0 ? 1 : 0]) types_[e.echoType != 0 ? 1 : 0]->setChecked(true);
+    for (const Control& c : controls_)
+        ShowControl(c);
+    if (auto* l = Find<QWidget>("lbEchoRepeat"))
+        GetTexts().Bind(l, stereo ? "SID_OUT5_REPEAT_STEREO" : "SID_OUT5_REPEAT_MONO");
+    if (auto* l = Find<QWidget>("lbEchoDelay"))
+        GetTexts().Bind(l, stereo ? "SID_OUT5_DELAY_STEREO" : "SID_OUT5_DELAY_MONO");
+    for (QWidget* w : rightSide_)
+        w->setVisible(stereo);
+}
+
+void EchoFamily::Refresh() {
+    ShowMode();
+}
+
+void EchoFamily::ParamChanged(const ParamKey& key) {
+    // The echo's own edits show themselves; this follows changes made elsewhere (a dialog).
+    if (key.family != ParamFamily::Echo) return;
+    const EffectRecord& e = Model().image.effects;
+    const bool modeShown = modes_[1] && modes_[1]->isChecked() == (e.echoStereo != 0) &&
+                           types_[1] && types_[1]->isChecked() == (e.echoType != 0);
+    if (!modeShown) {
+        ShowMode();
+        return;
+    }
+    for (const Control& c : controls_)
+        if (c.slider && c.slider->value() != e.*c.field) ShowControl(c);
+}
+
+} // namespace kv90

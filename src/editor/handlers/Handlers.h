@@ -1,0 +1,10 @@
+// Every control family of the window, made once the window and its session exist.
+#pragma once
+
+namespace kv90 {
+
+class MainWindow;
+
+void InstallHandlers(MainWindow& window);
+
+} // namespace kv90

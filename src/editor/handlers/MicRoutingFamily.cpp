@@ -1,0 +1,98 @@
+#include "editor/handlers/MicRoutingFamily.h"
+
+#include "editor/Curves.h"
+#include "editor/MainWindow.h"
+#include "editor/dialogs/MicRoutingDialog.h"
+#include "editor/texts/Texts.h"
+#include "model/LUnitControl.h"
+#include "widgets/LPowerButton.h"
+
+#include <QPushButton>
+
+namespace kv90 {
+
+namespace {
+
+void SetActive(LPowerButton* b, bool on) {
+    if (b) b->SetActive(on);
+}
+
+} // namespace
+
+MicRoutingFamily::MicRoutingFamily(MainWindow& window) : ControlFamily(window) {
+    separate_ = Find<LPowerButton>("vrbMicAorB");
+    link_ = Find<LPowerButton>("vrbMicAandB");
+    dialog_ = new MicRoutingDialog(GetTexts(), &window);
+    if (link_) connect(link_, &LPowerButton::clicked, this, [this] { LinkClicked(); });
+    if (separate_) connect(separate_, &LPowerButton::clicked, this, [this] { SeparateClicked(); });
+    connect(dialog_, &QDialog::accepted, this, [this] {
+        LinkOperation(micLinkChoice_, true);
+        Window().ShowPage(0);
+    });
+    connect(dialog_, &QDialog::rejected, this, [this] { SetActive(link_, false); });
+    window.Refresh().Add(RefreshFrame::kMicLink, [this] { Refresh(); });
+}
+
+void MicRoutingFamily::LinkClicked() {
+    if (Model().image.system.micLink != 0) {
+        SetActive(link_, true);
+        return;
+    }
+    const int page = Window().CurrentPage();
+    if (page != 0 && page != 1) {
+        SetActive(link_, false);
+        return;
+    }
+    micLinkChoice_ = page; // copy the microphone whose page is shown
+    dialog_->SetSourceMic(page);
+    dialog_->open();
+}
+
+void MicRoutingFamily::SeparateClicked() {
+    if (Model().image.system.micLink != 0) {
+        LinkOperation(2, false);
+        return;
+    }
+    SetActive(separate_, true);
+    if (QPushButton* a = Window().PageButton(0)) GetTexts().Bind(a, "SID_PANEL_MICA");
+}
+
+void MicRoutingFamily::LinkOperation(int choice, bool linked) {
+    Model().CopyMic(choice);
+    // Both microphone pages change as a whole; the window shows them from the model anew.
+    Window().RefreshAll();
+    micLinkChoice_ = linked ? 2 : 0;
+    Present(linked);
+}
+
+void MicRoutingFamily::Present(bool linked) {
+    MainWindow& w = Window();
+    Texts& t = GetTexts();
+    if (QPushButton* b = w.PageButton(1)) b->setEnabled(!linked);
+    if (linked && w.GetCurves().gainPageMicB) {
+        // The gain page's mic plot shows the pair, which is mic A.
+        w.GetCurves().gainPageMicB = false;
+        SetActive(Find<LPowerButton>("vrbFftGainMicA"), true);
+        SetActive(Find<LPowerButton>("vrbFftGainMicB"), false);
+        w.GetCurves().RefreshGainMirrors();
+    }
+    if (auto* title = Find<QWidget>("lbFftGainInA")) title->setVisible(linked);
+    for (const char* toggle : {"vrbFftGainMicA", "vrbFftGainMicB"})
+        if (auto* b = Find<QWidget>(toggle)) b->setVisible(!linked);
+    SetActive(separate_, !linked);
+    SetActive(link_, linked);
+    if (linked && w.CurrentPage() == 1) w.ShowPage(0);
+    if (auto* l = Find<QWidget>("lbFftChannelInA"))
+        t.Bind(l, linked ? "SID_VOL_MIC" : "SID_PANEL_MICA");
+    if (auto* l = Find<QWidget>("lbGainInA"))
+        t.Bind(l, linked ? "SID_MIC_LEVEL" : "SID_MICA_LEVEL");
+    if (QPushButton* a = w.PageButton(0)) t.Bind(a, linked ? "SID_VOL_MIC" : "SID_PANEL_MICA");
+}
+
+void MicRoutingFamily::Refresh() {
+    const bool linked = Model().image.system.micLink != 0;
+    micLinkChoice_ = linked ? 2 : 0;
+    Present(linked);
+}
+
+} // namespace kv90

@@ -1,0 +1,205 @@
+// Preset and unit files through the File menu, against in-process boxes: a whole-box backup
+// restored into a fresh box, a preset file saved and opened byte for byte as the command-line
+// tool reads the box, and files that are refused without changing anything.
+#include "DeviceCommands.h"
+#include "DialogTestKit.h"
+#include "FileCommands.h"
+#include "editor/EditorSession.h"
+#include "editor/MainMenus.h"
+#include "model/FileIo.h"
+#include "model/PresetFiles.h"
+#include "support/EditorRig.h"
+#include "support/TestDir.h"
+
+#include <QAction>
+#include <QLabel>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace kv90;
+using namespace kv90::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes Read(const std::string& path) {
+    auto file = ReadFileBytes(path, 1 << 20);
+    return file ? file.value().bytes : Bytes{};
+}
+
+void Write(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// `kv90mix --tcp 127.0.0.1 read FILE` against `box`.
+bool ToolRead(SimBox& box, const std::string& path) {
+    FakeChannels channels;
+    channels.netBox = &box;
+    auto request = cli::ParseDeviceRequest({"--tcp", "127.0.0.1", "read", path});
+    if (!request) return false;
+    std::ostringstream out, err;
+    return cli::RunDeviceCommand(request.value(), channels, out, err, false,
+                                 LinkTimings::Scaled(0.02)) == cli::kExitOk;
+}
+
+QString MessageShown(MainWindow& w) {
+    QDialog* info = Shown(w, "fmInformation");
+    if (!info) return "(no message)";
+    const QString text = info->findChild<QLabel*>("lbMessage")->text();
+    Click(info, "btnOK");
+    return text;
+}
+
+} // namespace
+
+// Upload three stored presets into a unit file the tool can read, then download that file
+// into a fresh box: both boxes then hold the same presets.
+TEST(FileDialogs, UploadThenDownloadIntoAFreshBox) {
+    TestDir dir("kv90files");
+    SimConfig config;
+    config.presets = 3;
+    SimBox original(config);
+    {
+        EditorRig rig(&original);
+        ASSERT_TRUE(rig.Link());
+        ScriptedChooser& files = ScriptFiles(*rig.window);
+        files.saves.push_back(QString::fromStdString(dir.File("room.backup"))); // becomes .unt
+        rig.window->Menus().Item("Upload")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("room.unt")); }, 10000));
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunUnitCommand({"show", dir.File("room.unt")}, out, err), cli::kExitOk)
+        << err.str();
+    for (const char* line :
+         {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  \"USER03 \"", "U04  (empty)"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+
+    SimBox fresh;
+    EditorRig rig(&fresh);
+    ASSERT_TRUE(rig.Link());
+    MainWindow& w = *rig.window;
+    SequenceLog ended(w);
+    ScriptFiles(w).opens.push_back(QString::fromStdString(dir.File("room.unt")));
+    w.Menus().Item("Download")->trigger();
+    QDialog* ask = Shown(w, "fmConfirm");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(ask->findChild<QLabel*>("lbMessage")->text().startsWith("Every preset"));
+    EXPECT_FALSE(fresh.Eeprom().IsStored(1)) << "written before the answer";
+    Click(ask, "btnOK");
+    ASSERT_TRUE(ended.Done(Sequence::Download, 15000));
+    for (int n = 1; n <= 17; ++n) {
+        ASSERT_EQ(fresh.Eeprom().IsStored(n), original.Eeprom().IsStored(n)) << n;
+        if (!original.Eeprom().IsStored(n)) continue;
+        const auto a = original.Eeprom().PresetImage(n);
+        const auto b = fresh.Eeprom().PresetImage(n);
+        // A download writes the image bytes 0 to 1565.
+        EXPECT_EQ(std::memcmp(a.Bytes().data(), b.Bytes().data(), 1566), 0) << n;
+    }
+}
+
+// Save writes what `kv90mix read` writes of the same box; opening the file in front of a
+// fresh box makes that box read back the same bytes. Replacing a file asks first.
+TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
+    TestDir dir("kv90files");
+    SimBox source;
+    UnitImage& image = source.MutableImage();
+    std::memcpy(image.presetName, "Stage 1", 7);
+    image.inputs[2].gain = 37;
+    image.inputs[0].gain = 12;
+    image.effects.effectVolume = 55;
+    image.voiceOutputs[1].compThreshold = 90;
+    const std::string saved = dir.File("stage.prs");
+    {
+        EditorRig rig(&source);
+        ASSERT_TRUE(rig.Link());
+        ScriptFiles(*rig.window).saves.push_back(QString::fromStdString(saved));
+        rig.window->Menus().Item("Save")->trigger();
+        ASSERT_TRUE(fs::exists(saved));
+        rig.window->Session().Link().Disconnect();
+    }
+    ASSERT_TRUE(ToolRead(source, dir.File("tool.prs")));
+    const Bytes file = Read(saved);
+    ASSERT_EQ(file.size(), kPresetFileSize);
+    EXPECT_EQ(file, Read(dir.File("tool.prs")));
+
+    SimBox target;
+    {
+        EditorRig rig(&target);
+        ASSERT_TRUE(rig.Link());
+        MainWindow& w = *rig.window;
+        SequenceLog ended(w);
+        ScriptedChooser& files = ScriptFiles(w);
+        files.opens.push_back(QString::fromStdString(saved));
+        w.Menus().Item("Open")->trigger();
+        ASSERT_TRUE(ended.Done(Sequence::PresetFileApply));
+        EXPECT_EQ(target.Image().inputs[2].gain, 37);
+
+        // The same name again: asked, refused, asked, accepted.
+        Write(saved, Bytes(10, 'x'));
+        for (const char* answer : {"bnCancel", "btnOK"}) {
+            files.saves.push_back(QString::fromStdString(saved));
+            w.Menus().Item("Save")->trigger();
+            QDialog* ask = Shown(w, "fmConfirm");
+            ASSERT_NE(ask, nullptr);
+            EXPECT_TRUE(ask->findChild<QLabel*>("lbMessage")->text().contains("stage.prs"));
+            Click(ask, answer);
+            EXPECT_EQ(Read(saved).size(), answer[1] == 'n' ? 10u : kPresetFileSize) << answer;
+        }
+        w.Session().Link().Disconnect();
+    }
+    ASSERT_TRUE(ToolRead(target, dir.File("target.prs")));
+    EXPECT_EQ(Read(dir.File("target.prs")), file);
+    EXPECT_EQ(Read(saved), file);
+}
+
+// Files that are not preset or unit files: the message of each, and neither the model nor the
+// box changes.
+TEST(FileDialogs, BadFilesAreRefusedAndChangeNothing) {
+    TestDir dir("kv90files");
+    SimConfig config;
+    config.presets = 1;
+    SimBox box(config);
+    EditorRig rig(&box);
+    ASSERT_TRUE(rig.Link());
+    MainWindow& w = *rig.window;
+    ScriptedChooser& files = ScriptFiles(w);
+
+    LUnitControl good;
+    Bytes preset = EncodePresetFile(good.BuildPresetBody());
+    Bytes badHeader = preset;
+    badHeader[3] = 'X';
+    Write(dir.File("short.prs"), Bytes(preset.begin(), preset.end() - 1));
+    Write(dir.File("long.prs"), [&] {
+        Bytes b = preset;
+        b.push_back(0);
+        return b;
+    }());
+    Write(dir.File("header.prs"), badHeader);
+    Bytes unit = EncodeUnitFile(good);
+    Bytes unitHeader = unit;
+    unitHeader[0] = '#';
+    Write(dir.File("short.unt"), Bytes(unit.begin(), unit.begin() + long(kUnitFileMinSize)));
+    Write(dir.File("header.unt"), unitHeader);
+
+    const UnitImage before = w.Session().Model().image;
+    const size_t sent = rig.channels.log.sent.size();
+    for (const char* name : {"short.prs", "long.prs", "header.prs", "missing.prs"}) {
+        files.opens.push_back(QString::fromStdString(dir.File(name)));
+        w.Menus().Item("Open")->trigger();
+        EXPECT_EQ(MessageShown(w), "Open File Error !!") << name;
+    }
+    for (const char* name : {"short.unt", "header.unt"}) {
+        files.opens.push_back(QString::fromStdString(dir.File(name)));
+        w.Menus().Item("Download")->trigger();
+        EXPECT_EQ(MessageShown(w), "Download File Error !!") << name;
+        EXPECT_FALSE(rig.Find<QDialog>("fmConfirm")->isVisible()) << name;
+    }
+    PumpFor(50);
+    EXPECT_EQ(std::memcmp(&before, &w.Session().Model().image, sizeof before), 0);
+    EXPECT_TRUE(Changes(rig.channels.log, sent).empty());
+    EXPECT_TRUE(box.Eeprom().IsStored(1));
+}
