@@ -203,7 +203,8 @@ TEST_F(EqCliTest, RefusesBadListsAndWritesNothing) {
          "kv90mix: " + dir.File("none.prs") + ": cannot open..."},
         {{"import-eq", in, "--channel", "InA", "--from", list, "-o",
           dir.File("no/such/folder/out.prs")},
-         "kv90mix: " + dir.File("no/such/folder/out.prs") + ": cannot create..."},
+         "kv90mix: " + dir.File("no/such/folder/out.prs") + ": its folder " +
+             dir.File("no/such/folder") + " does not exist\n"},
         {{"import-eq", in, "--channel", "InA", "--from", list},
          "kv90mix: prs import-eq: no --output given; usage: ..."},
         {{"import-eq", in, "--channel", "InA", "-o", out},
