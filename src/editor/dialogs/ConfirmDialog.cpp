@@ -3,11 +3,8 @@
 #include "editor/dialogs/DialogParts.h"
 #include "editor/texts/Texts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 #include <utility>
 
 namespace kv90 {
@@ -15,8 +12,6 @@ namespace kv90 {
 ConfirmDialog::ConfirmDialog(const QString& name, Texts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
     setObjectName(name);
-    auto* icon = new QLabel;
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     message_ = MakeLabel("lbMessage");
     message_->setWordWrap(true);
     message_->setMinimumWidth(320);
@@ -31,15 +26,7 @@ ConfirmDialog::ConfirmDialog(const QString& name, Texts& texts, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { confirmed_ = nullptr; });
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(message_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 12);
-    layout->setSpacing(14);
-    layout->addLayout(row);
-    layout->addLayout(ButtonRow(ok_, cancel_));
+    LayOutQuestion(this, message_, ok_, cancel_);
 }
 
 void ConfirmDialog::Prepare(const std::string& key, const QString& detail) {

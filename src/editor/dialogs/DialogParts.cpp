@@ -1,10 +1,12 @@
 #include "editor/dialogs/DialogParts.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kv90 {
@@ -65,6 +67,20 @@ QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second) {
     row->addWidget(first);
     if (second) row->addWidget(second);
     return row;
+}
+
+void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel) {
+    auto* icon = new QLabel;
+    icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(message, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(18, 16, 18, 12);
+    layout->setSpacing(14);
+    layout->addLayout(row);
+    layout->addLayout(ButtonRow(ok, cancel));
 }
 
 } // namespace kv90

@@ -6,6 +6,7 @@
 #include <Qt>
 
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,5 +25,7 @@ QPushButton* MakeButton(const QString& name, const QString& text = {}, bool chec
 QWidget* SliderColumn(QLabel* caption, QSlider* slider, QLineEdit* value, int sliderHeight = 150);
 // OK / Cancel style row: a stretch, then the buttons.
 QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second = nullptr);
+// A question: the question icon beside the message, the buttons below.
+void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel);
 
 } // namespace kv90

@@ -1,19 +1,15 @@
 #include "editor/dialogs/EqResetDialog.h"
 
+#include "editor/dialogs/DialogParts.h"
 #include "editor/texts/Texts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace kv90 {
 
 EqResetDialog::EqResetDialog(Texts& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
     setObjectName("fmPeqRst");
-    auto* icon = new QLabel;
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     message_ = new QLabel;
     message_->setObjectName("lbReset");
     message_->setMinimumWidth(240);
@@ -29,19 +25,7 @@ EqResetDialog::EqResetDialog(Texts& texts, QWidget* parent) : QDialog(parent), t
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    row->addWidget(icon);
-    row->addWidget(message_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 12);
-    layout->setSpacing(14);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
+    LayOutQuestion(this, message_, ok_, cancel_);
 }
 
 void EqResetDialog::showEvent(QShowEvent* event) {
