@@ -3,6 +3,7 @@
 #include "editor/dialogs/BandPairDialog.h"
 #include "link/LinkManager.h"
 #include "model/LUnitControl.h"
+#include "model/ReverbWords.h"
 #include "protocol/LCmd.h"
 
 namespace kv90 {
@@ -20,42 +21,6 @@ bool IsMicOrMusic(int channel) {
 std::vector<int64_t> Echo(const EffectRecord& e) {
     return {e.echoPreDelay, e.echoDelayA, e.echoDelayB, e.echoRepeatA, e.echoRepeatB,
             e.echoLevel,    e.echoDirect, e.echoType,   e.echoStereo};
-}
-
-int ReverbWordOf(const EffectRecord& e, int word) {
-    switch (ReverbWord(word)) {
-    case ReverbWord::Level:
-        return e.reverbLevel;
-    case ReverbWord::PreDelay:
-        return e.reverbPreDelay;
-    case ReverbWord::Time:
-        return e.reverbTime;
-    case ReverbWord::Space:
-        return e.reverbSpace;
-    case ReverbWord::Exciter:
-        return e.reverbExciter;
-    case ReverbWord::Reflect:
-        break;
-    }
-    return e.reverbReflect;
-}
-
-void SetReverbWord(LUnitControl& m, int word, int value) {
-    switch (ReverbWord(word)) {
-    case ReverbWord::Level:
-        return m.SetReverbLevel(value);
-    case ReverbWord::PreDelay:
-        return m.SetReverbPreDelay(value);
-    case ReverbWord::Time:
-        return m.SetReverbTime(value);
-    case ReverbWord::Space:
-        return m.SetReverbSpace(value);
-    case ReverbWord::Exciter:
-        return m.SetReverbExciter(value);
-    case ReverbWord::Reflect:
-        break;
-    }
-    m.SetReverbReflect(value);
 }
 
 std::vector<int64_t> ExciterBand(const InputRecord& in, int band) {
@@ -121,7 +86,7 @@ std::vector<int64_t> ParamValues(const LUnitControl& m, const ParamKey& key) {
     case ParamFamily::MusicSource:
         return {i.inputs[2].musicSource};
     case ParamFamily::Reverb:
-        return {ReverbWordOf(i.effects, key.index)};
+        return {ReverbWordValue(i.effects, ReverbWord(key.index))};
     case ParamFamily::Echo:
         return Echo(i.effects);
     case ParamFamily::Mute:
@@ -193,7 +158,7 @@ void RestoreParam(LUnitControl& m, LinkManager& link, const LUnitControl& from,
     case ParamFamily::MusicSource:
         return m.SetMusicSource(first);
     case ParamFamily::Reverb:
-        return SetReverbWord(m, key.index, first);
+        return SetReverbWord(m, ReverbWord(key.index), first);
     case ParamFamily::Echo: {
         EffectRecord& e = m.image.effects;
         const EffectRecord& f = from.image.effects;

@@ -3,6 +3,7 @@
 #include "editor/MainWindow.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "model/LUnitControl.h"
+#include "model/ReverbWords.h"
 #include "model/ValueScales.h"
 
 #include <QSlider>
@@ -44,46 +45,11 @@ void ReverbFamily::Changed(const Control& c, int value) {
 }
 
 int ReverbFamily::Value(ReverbWord word) const {
-    const EffectRecord& e = Model().image.effects;
-    switch (word) {
-    case ReverbWord::Level:
-        return e.reverbLevel;
-    case ReverbWord::PreDelay:
-        return e.reverbPreDelay;
-    case ReverbWord::Time:
-        return e.reverbTime;
-    case ReverbWord::Space:
-        return e.reverbSpace;
-    case ReverbWord::Exciter:
-        return e.reverbExciter;
-    case ReverbWord::Reflect:
-        return e.reverbReflect;
-    }
-    return 0;
+    return ReverbWordValue(Model().image.effects, word);
 }
 
 void ReverbFamily::Store(ReverbWord word, int value) {
-    LUnitControl& m = Model();
-    switch (word) {
-    case ReverbWord::Level:
-        m.SetReverbLevel(value);
-        break;
-    case ReverbWord::PreDelay:
-        m.SetReverbPreDelay(value);
-        break;
-    case ReverbWord::Time:
-        m.SetReverbTime(value);
-        break;
-    case ReverbWord::Space:
-        m.SetReverbSpace(value);
-        break;
-    case ReverbWord::Exciter:
-        m.SetReverbExciter(value);
-        break;
-    case ReverbWord::Reflect:
-        m.SetReverbReflect(value);
-        break;
-    }
+    SetReverbWord(Model(), word, value);
 }
 
 void ReverbFamily::ShowControl(const Control& c) {
