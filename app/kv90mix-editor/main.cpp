@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmora Editor");
+    QApplication::setApplicationName("KV-90MIX Editor");
     QGuiApplication::setDesktopFileName("org.kv90mix.Editor");
     QApplication::setWindowIcon(QIcon(":/icons/org.kv90mix.Editor.svg"));
     kv90::ApplyTheme(app);
