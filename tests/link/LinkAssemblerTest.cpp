@@ -154,7 +154,9 @@ TEST_P(ReceivePath, DamagedReplyIsResentNotDelivered) {
     rig->Inject(kA);
     ASSERT_TRUE(WaitFor([&] { return !rig->owner.frames.empty(); }, 2000));
     EXPECT_EQ(rig->owner.frames[0].bytes, kA);
-    EXPECT_FALSE(rig->Link().IsBusy());
+    // The reply reaches the owner from the transport's thread, which may clear its wait a
+    // moment later.
+    EXPECT_TRUE(WaitFor([&] { return !rig->Link().IsBusy(); }, 2000));
 }
 
 // Before the first send, USB and TCP hand over raw 64-byte chunks; serial assembles frames
