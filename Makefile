@@ -80,10 +80,12 @@ bench: deps
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
 
-# libFuzzer targets built with clang in their own directory; each runs FUZZ_SECONDS and the
-# executions and crashes are printed. fuzz-smoke is the short run of the same.
+# libFuzzer targets built with clang in their own directory, run side by side on the cores;
+# each runs FUZZ_RUNS executions (at most FUZZ_SECONDS) and the executions, time and crashes
+# are printed. fuzz-smoke is a short run of each.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 10000000
+FUZZ_SECONDS ?= 3600
 FUZZ_SMOKE_SECONDS ?= 5
 
 .PHONY: fuzz fuzz-build fuzz-smoke
@@ -93,7 +95,7 @@ fuzz-build: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	@fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 fuzz-smoke: fuzz-build
-	@fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+	@fuzz/run-fuzz.sh $(FUZZ_BUILD) -1 $(FUZZ_SMOKE_SECONDS)

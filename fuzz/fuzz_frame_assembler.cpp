@@ -14,11 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
 
-    LFrameAssembler assembler;
+    // One assembler for all inputs, cleared as a closed link clears it: its buffers keep
+    // their room, so an input costs the parsing and not the allocations.
+    static LFrameAssembler assembler;
+    static std::vector<Bytes> frames;
+    assembler.Clear();
     assembler.SetRawMode(raw);
     for (size_t at = 0; at < size; at += chunk) {
         const size_t n = size - at < chunk ? size - at : chunk;
-        for (const Bytes& f : assembler.Feed({data + at, n})) {
+        frames.clear();
+        for (size_t i = at; i < at + n; ++i)
+            assembler.Push(data[i], frames);
+        for (const Bytes& f : frames) {
             if (raw) {
                 if (f.size() != LFrameAssembler::kRawChunk) std::abort();
                 continue;

@@ -1,33 +1,76 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time and reports executions and crashes.
-# Usage: fuzz/run-fuzz.sh BUILD_DIR SECONDS_PER_TARGET
-# Corpora grow in BUILD_DIR/corpus/<target>; crash inputs land in BUILD_DIR/artifacts.
+# Runs every fuzz target and reports executions, time and crashes.
+# Usage: fuzz/run-fuzz.sh BUILD_DIR RUNS SECONDS
+#   RUNS     executions per target (-1: no limit)
+#   SECONDS  time cap per target; a target stopped by it says so
+# FUZZ_JOBS targets run side by side (default: the number of cores).
+# Corpora grow in BUILD_DIR/corpus/<target>; crash inputs and logs land in BUILD_DIR/artifacts.
 set -uo pipefail
 
 build=${1:?build directory}
-seconds=${2:-60}
+runs=${2:?executions per target, -1 for no limit}
+seconds=${3:?time cap per target in seconds}
+jobs=${FUZZ_JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_frame_assembler fuzz_lcmd_decode fuzz_preset_files fuzz_sim_input fuzz_eq_text)
-failed=0
 
-mkdir -p "$build/artifacts"
-for t in "${targets[@]}"; do
-  corpus="$build/corpus/$t"
+# Target and its own options. The longest inputs are capped a little above what the code
+# under test can use: four frames of the longest kind (263 bytes) for the byte streams, one
+# frame for the decoder; the file readers keep the unit file's size from their seeds.
+targets=(
+  "fuzz_frame_assembler -max_len=1100"
+  "fuzz_lcmd_decode -max_len=300"
+  "fuzz_preset_files"
+  "fuzz_sim_input -max_len=1100"
+  "fuzz_eq_text -max_len=2048"
+)
+
+# Small quarantine and short allocation stacks: the inputs are short-lived, so a
+# use-after-free shows within the run; a crash input is re-run with the defaults for its report.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=2
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+run_one() {
+  local t=$1
+  shift
+  local corpus="$build/corpus/$t" log="$build/artifacts/$t.log"
   mkdir -p "$corpus"
   [ -d "$here/seeds/$t" ] && cp -n "$here/seeds/$t"/* "$corpus"/ 2>/dev/null
-  log="$build/artifacts/$t.log"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 \
+  # Crash inputs of earlier runs stay; only the ones this run writes count.
+  local mark="$build/artifacts/.$t.start"
+  touch "$mark"
+  local start=$SECONDS
+  "$build/fuzz/$t" "$@" -runs="$runs" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" "$corpus" >"$log" 2>&1
-  rc=$?
-  runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1)
-  crashes=$(ls "$build/artifacts/$t-"crash-* "$build/artifacts/$t-"leak-* \
-    "$build/artifacts/$t-"timeout-* "$build/artifacts/$t-"oom-* 2>/dev/null | wc -l)
-  printf '%-22s %10s executions in %ss, %s crash input(s), exit %s\n' \
-    "$t" "${runs:-?}" "$seconds" "$crashes" "$rc"
+  local rc=$? took=$((SECONDS - start))
+  local done_runs crashes note=""
+  done_runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1)
+  crashes=$(find "$build/artifacts" -maxdepth 1 -newer "$mark" \
+    \( -name "$t-crash-*" -o -name "$t-leak-*" -o -name "$t-timeout-*" -o -name "$t-oom-*" \) |
+    wc -l)
+  [ "$runs" -gt 0 ] && [ "${done_runs:-0}" -lt "$runs" ] && note=" (stopped by the time cap)"
+  printf '%-22s %10s executions in %4ss (%s/s), %s crash input(s), exit %s%s\n' \
+    "$t" "${done_runs:-?}" "$took" "$(( ${done_runs:-0} / (took > 0 ? took : 1) ))" \
+    "$crashes" "$rc" "$note"
   if [ "$rc" -ne 0 ] || [ "$crashes" -ne 0 ]; then
-    failed=1
     grep -E 'ERROR|SUMMARY|==[0-9]+==' "$log" | head -5
+    return 1
   fi
+}
+
+mkdir -p "$build/artifacts"
+failed=0
+running=0
+for entry in "${targets[@]}"; do
+  read -r -a words <<<"$entry"
+  run_one "${words[@]}" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
 done
 exit $failed

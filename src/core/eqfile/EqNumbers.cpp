@@ -130,8 +130,10 @@ std::string NormaliseEqSpaces(std::string_view line) {
     out.reserve(line.size());
     for (size_t i = 0; i < line.size();) {
         size_t width = 0;
-        for (std::string_view sp : kSpaces)
-            if (line.substr(i, sp.size()) == sp) width = sp.size();
+        const unsigned char lead = static_cast<unsigned char>(line[i]);
+        if (lead == 0xC2 || lead == 0xE2) // only these bytes can start one of the spaces
+            for (std::string_view sp : kSpaces)
+                if (line.substr(i, sp.size()) == sp) width = sp.size();
         if (width == 0) {
             out += line[i++];
             continue;

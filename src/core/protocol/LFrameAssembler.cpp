@@ -12,7 +12,7 @@ void LFrameAssembler::Push(uint8_t b, std::vector<Bytes>& out, std::vector<Bytes
     if (raw_) {
         run_.push_back(b);
         if (run_.size() >= kRawChunk) {
-            out.push_back(std::move(run_));
+            out.emplace_back(run_.begin(), run_.end());
             run_.clear();
         }
         return;
@@ -44,7 +44,8 @@ void LFrameAssembler::Step(uint8_t b, std::vector<Bytes>& out, std::vector<Bytes
     if (n == size_t(run_[4]) + kFrameOverhead) {
         if (!IsWellFormedFrame(run_)) return Resync(damaged);
         ++found_;
-        out.push_back(std::move(run_));
+        // A copy of exactly the frame's size; the run keeps its room for the next frame.
+        out.emplace_back(run_.begin(), run_.end());
         run_.clear();
         inner_.clear();
         return;
