@@ -5,6 +5,7 @@
 #include "DialogTestKit.h"
 #include "FileCommands.h"
 #include "editor/EditorSession.h"
+#include "editor/dialogs/ConnectionDialog.h"
 #include "editor/MainMenus.h"
 #include "model/FileIo.h"
 #include "model/PresetFiles.h"
@@ -35,11 +36,11 @@ void Write(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// `kv90mix --tcp 127.0.0.1 read FILE` against `box`.
-bool ToolRead(SimBox& box, const std::string& path) {
+// `kv90mix --tcp 127.0.0.1 COMMAND FILE` against `box`.
+bool Tool(SimBox& box, const char* command, const std::string& path) {
     FakeChannels channels;
     channels.netBox = &box;
-    auto request = cli::ParseDeviceRequest({"--tcp", "127.0.0.1", "read", path});
+    auto request = cli::ParseDeviceRequest({"--tcp", "127.0.0.1", command, path});
     if (!request) return false;
     std::ostringstream out, err;
     return cli::RunDeviceCommand(request.value(), channels, out, err, false,
@@ -101,6 +102,54 @@ TEST(FileDialogs, UploadThenDownloadIntoAFreshBox) {
     }
 }
 
+// A download whose box goes away before it has acknowledged the last block is a failure that
+// says how far it got: the window shows the link broken, never the end of a download.
+TEST(FileDialogs, ADownloadCutOffIsAFailureThatSaysHowFarItGot) {
+    TestDir dir("kv90files");
+    SimConfig config;
+    config.presets = 2;
+    SimBox original(config);
+    const std::string unit = dir.File("two.unt");
+    ASSERT_TRUE(Tool(original, "backup", unit));
+
+    struct StopPoint {
+        const char* what;
+        int block; // the download frame the box no longer answers, counted from 1
+        const char* reason;
+    };
+    const StopPoint points[] = {
+        {"first block", 1, "during record 1 of 17, block 0;"},
+        {"second record", 33, "during record 2 of 17, block 0;"},
+        {"last block", 64, "during record 2 of 17, block 31;"},
+    };
+    for (const StopPoint& p : points) {
+        SCOPED_TRACE(p.what);
+        SimBox fresh;
+        EditorRig rig(&fresh);
+        ASSERT_TRUE(rig.Link());
+        MainWindow& w = *rig.window;
+        SequenceLog ended(w);
+        int blocks = 0;
+        rig.channels.log.onTransmit = [&](const Bytes& frame) {
+            if (frame[5] == Code::Download && ++blocks == p.block) rig.channels.last->GoSilent(true);
+        };
+        ScriptFiles(w).opens.push_back(QString::fromStdString(unit));
+        w.Menus().Item("Download")->trigger();
+        Click(Shown(w, "fmConfirm"), "btnOK");
+        EXPECT_FALSE(ended.Done(Sequence::Download, 15000));
+        std::string reason = "(the download did not end)";
+        for (const SequenceResult& r : ended.results)
+            if (r.sequence == Sequence::Download) reason = r.reason;
+        EXPECT_NE(reason.find(p.reason), std::string::npos) << reason;
+        EXPECT_NE(reason.find("the box holds a partial download"), std::string::npos) << reason;
+        ConnectionDialog& link = w.Connection();
+        EXPECT_TRUE(
+            WaitFor([&] { return link.isVisible() && link.ScanText() == "Link Broken"; }));
+        EXPECT_FALSE(rig.Find<QDialog>("fmProcess")->isVisible());
+        EXPECT_TRUE(w.centralWidget()->isEnabled());
+    }
+}
+
 // Save writes what `kv90mix read` writes of the same box; opening the file in front of a
 // fresh box makes that box read back the same bytes. Replacing a file asks first.
 TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
@@ -121,7 +170,7 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
         ASSERT_TRUE(fs::exists(saved));
         rig.window->Session().Link().Disconnect();
     }
-    ASSERT_TRUE(ToolRead(source, dir.File("tool.prs")));
+    ASSERT_TRUE(Tool(source, "read", dir.File("tool.prs")));
     const Bytes file = Read(saved);
     ASSERT_EQ(file.size(), kPresetFileSize);
     EXPECT_EQ(file, Read(dir.File("tool.prs")));
@@ -151,7 +200,7 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
         }
         w.Session().Link().Disconnect();
     }
-    ASSERT_TRUE(ToolRead(target, dir.File("target.prs")));
+    ASSERT_TRUE(Tool(target, "read", dir.File("target.prs")));
     EXPECT_EQ(Read(dir.File("target.prs")), file);
     EXPECT_EQ(Read(saved), file);
 }
