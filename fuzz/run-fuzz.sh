@@ -13,15 +13,17 @@ seconds=${3:?time cap per target in seconds}
 jobs=${FUZZ_JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Target and its own options. The longest inputs are capped a little above what the code
-# under test can use: four frames of the longest kind (263 bytes) for the byte streams, one
-# frame for the decoder; the file readers keep the unit file's size from their seeds.
+# Target and its own options. Inputs are capped where longer ones only repeat what shorter
+# ones reach: two frames of the longest kind (263 bytes) and a little for the assembler, four
+# for the simulator (a few commands in a row), one for the decoder, a filter list with more
+# lines than any channel has bands; the file readers keep the unit file's size from their
+# seeds. The slowest run first, so the lanes end close together.
 targets=(
-  "fuzz_frame_assembler -max_len=1100"
-  "fuzz_lcmd_decode -max_len=300"
-  "fuzz_preset_files"
   "fuzz_sim_input -max_len=1100"
-  "fuzz_eq_text -max_len=2048"
+  "fuzz_eq_text -max_len=1024"
+  "fuzz_frame_assembler -max_len=600"
+  "fuzz_preset_files"
+  "fuzz_lcmd_decode -max_len=300"
 )
 
 # Small quarantine and short allocation stacks: the inputs are short-lived, so a
