@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSlider>
+#include <QTimer>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,79 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
     ASSERT_TRUE(Tool(target, "read", dir.File("target.prs")));
     EXPECT_EQ(Read(dir.File("target.prs")), file);
     EXPECT_EQ(Read(saved), file);
+}
+
+// A preset file over settings changed since they were last read, stored or saved asks first:
+// declined, nothing reaches the box and the edit stays; accepted, the file's settings go in.
+TEST(FileDialogs, OpeningAPresetFileOverUnsavedEditsAsksFirst) {
+    TestDir dir("kv90files");
+    LUnitControl fromFile;
+    fromFile.image.inputs[2].gain = 37;
+    Write(dir.File("room.prs"), EncodePresetFile(fromFile.BuildPresetBody()));
+
+    SimBox box;
+    EditorRig rig(&box);
+    ASSERT_TRUE(rig.Link());
+    MainWindow& w = *rig.window;
+    SequenceLog ended(w);
+    ScriptedChooser& files = ScriptFiles(w);
+    rig.Find<QSlider>("isGainInC")->setValue(20);
+    ASSERT_TRUE(WaitFor([&] { return box.Image().inputs[2].gain == 20; }));
+
+    // Nothing reaches the box while the first question is open, after it is declined, or
+    // while the second is open.
+    const size_t sent = rig.channels.log.sent.size();
+    for (const char* answer : {"bnCancel", "btnOK"}) {
+        SCOPED_TRACE(answer);
+        files.opens.push_back(QString::fromStdString(dir.File("room.prs")));
+        w.Menus().Item("Open")->trigger();
+        QDialog* ask = Shown(w, "fmConfirm");
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->findChild<QLabel*>("lbMessage")->text(),
+                  "The current settings have not been stored or saved. Replace them anyway?");
+        EXPECT_TRUE(Changes(rig.channels.log, sent).empty());
+        EXPECT_EQ(rig.Find<QSlider>("isGainInC")->value(), 20);
+        Click(ask, answer);
+    }
+    ASSERT_TRUE(ended.Done(Sequence::PresetFileApply));
+    EXPECT_EQ(box.Image().inputs[2].gain, 37);
+    EXPECT_EQ(rig.Find<QSlider>("isGainInC")->value(), 37);
+}
+
+// Declining to replace an existing unit file at the end of an upload asks for another name:
+// the file asked about is left as it was and the upload goes into the new name.
+TEST(FileDialogs, DecliningToReplaceAUnitFileAsksForAnotherName) {
+    TestDir dir("kv90files");
+    Write(dir.File("room.unt"), Bytes(10, 'x'));
+    SimConfig config;
+    config.presets = 2;
+    SimBox box(config);
+    EditorRig rig(&box);
+    ASSERT_TRUE(rig.Link());
+    MainWindow& w = *rig.window;
+    ScriptedChooser& files = ScriptFiles(w);
+    files.saves = {QString::fromStdString(dir.File("room.unt")),
+                   QString::fromStdString(dir.File("other"))}; // becomes other.unt
+    // The question is asked in its own event loop: answered from a timer.
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QDialog* ask = w.findChild<QDialog*>("fmConfirm");
+        if (!ask || !ask->isVisible()) return;
+        asked = ask->findChild<QLabel*>("lbMessage")->text();
+        answer.stop();
+        Click(ask, "bnCancel");
+    });
+    answer.start(20);
+    w.Menus().Item("Upload")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("other.unt")); }, 10000));
+    EXPECT_TRUE(asked.contains("room.unt")) << asked.toStdString();
+    EXPECT_EQ(Read(dir.File("room.unt")), Bytes(10, 'x'));
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunUnitCommand({"show", dir.File("other.unt")}, out, err), cli::kExitOk)
+        << err.str();
+    for (const char* line : {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  (empty)"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
 }
 
 // Files that are not preset or unit files: the message of each, and neither the model nor the
