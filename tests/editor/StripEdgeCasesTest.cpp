@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <optional>
 
@@ -189,6 +190,39 @@ TEST(StripSendOnRelease, DelaysSendOnceWhenLetGo) {
     r.Move("isRDelayOut1", 48);
     EXPECT_EQ(r.Take(), std::vector<Bytes>{FrameOf(CM_MCS_DELAY(kBox, 10, 48))});
     EXPECT_TRUE(r.ImagesEqual());
+}
+
+// The wheel over a trackbar moves it as the keys do, and every notch reaches the box: a delay
+// slider is not held by a wheel, so it sends as it turns (a queued delay command is replaced by
+// the next, so the box ends at the last value without a backlog).
+TEST(StripWheel, EachNotchMovesTheTrackbarAndTheBoxFollows) {
+    StripRig r;
+    ASSERT_TRUE(r.linked);
+    struct Case {
+        const char* slider;
+        int notches; // positive: away from the user
+    };
+    for (const Case c : {Case{"isGainInC", 3}, Case{"isGainInC", -5}, Case{"isLDelayOut1", 4},
+                         Case{"isLDelayOut1", -2}}) {
+        SCOPED_TRACE(std::string(c.slider) + " " + std::to_string(c.notches));
+        auto* s = r.Find<QSlider>(c.slider);
+        r.ShowPageOf(s);
+        const int before = s->value();
+        const QPoint at = StripRig::HandleCentre(s);
+        for (int i = 0; i < std::abs(c.notches); ++i) {
+            QWheelEvent wheel(at, s->mapToGlobal(at), {}, {0, c.notches > 0 ? 120 : -120},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(s, &wheel);
+        }
+        const int moved = s->value() - before;
+        EXPECT_EQ(moved, std::clamp(before + c.notches * s->singleStep() *
+                                                 QApplication::wheelScrollLines(),
+                                    s->minimum(), s->maximum()) -
+                             before);
+        const std::vector<Bytes> sent = r.Take();
+        EXPECT_FALSE(sent.empty());
+        EXPECT_TRUE(r.ImagesEqual());
+    }
 }
 
 TEST(StripAttenuation, TypedValuesAreCutToHalfDecibelsWithinTheRange) {
