@@ -1,12 +1,13 @@
 // Preset and unit files through the File menu, against in-process boxes: a whole-box backup
-// restored into a fresh box, a preset file saved and opened byte for byte as the command-line
-// tool reads the box, and files that are refused without changing anything.
+// restored into a fresh box, a download cut off, a preset file saved and opened byte for byte
+// as the command-line tool reads the box, the questions asked before settings or a file are
+// replaced, and files that are refused without changing anything.
 #include "DeviceCommands.h"
 #include "DialogTestKit.h"
 #include "FileCommands.h"
 #include "editor/EditorSession.h"
-#include "editor/dialogs/ConnectionDialog.h"
 #include "editor/MainMenus.h"
+#include "editor/dialogs/ConnectionDialog.h"
 #include "model/FileIo.h"
 #include "model/PresetFiles.h"
 #include "support/EditorRig.h"
