@@ -27,7 +27,8 @@ targets=(
 )
 
 # Small quarantine and short allocation stacks: the inputs are short-lived, so a
-# use-after-free shows within the run; a crash input is re-run with the defaults for its report.
+# use-after-free shows within the run. For a crash input's full report, run the target on it
+# with the default options.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=2
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
