@@ -50,6 +50,14 @@ bool Tool(SimBox& box, const char* command, const std::string& path) {
                                  LinkTimings::Scaled(0.02)) == cli::kExitOk;
 }
 
+// `kv90mix show FILE` reads the unit file and lists each of `lines` among the presets.
+void ExpectUnitShows(const std::string& path, std::initializer_list<const char*> lines) {
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunUnitCommand({"show", path}, out, err), cli::kExitOk) << err.str();
+    for (const char* line : lines)
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+}
+
 QString MessageShown(MainWindow& w) {
     QDialog* info = Shown(w, "fmInformation");
     if (!info) return "(no message)";
@@ -75,12 +83,8 @@ TEST(FileDialogs, UploadThenDownloadIntoAFreshBox) {
         rig.window->Menus().Item("Upload")->trigger();
         ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("room.unt")); }, 10000));
     }
-    std::ostringstream out, err;
-    ASSERT_EQ(cli::RunUnitCommand({"show", dir.File("room.unt")}, out, err), cli::kExitOk)
-        << err.str();
-    for (const char* line :
-         {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  \"USER03 \"", "U04  (empty)"})
-        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    ExpectUnitShows(dir.File("room.unt"),
+                    {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  \"USER03 \"", "U04  (empty)"});
 
     SimBox fresh;
     EditorRig rig(&fresh);
@@ -134,7 +138,8 @@ TEST(FileDialogs, ADownloadCutOffIsAFailureThatSaysHowFarItGot) {
         SequenceLog ended(w);
         int blocks = 0;
         rig.channels.log.onTransmit = [&](const Bytes& frame) {
-            if (frame[5] == Code::Download && ++blocks == p.block) rig.channels.last->GoSilent(true);
+            if (frame[5] == Code::Download && ++blocks == p.block)
+                rig.channels.last->GoSilent(true);
         };
         ScriptFiles(w).opens.push_back(QString::fromStdString(unit));
         w.Menus().Item("Download")->trigger();
@@ -146,8 +151,7 @@ TEST(FileDialogs, ADownloadCutOffIsAFailureThatSaysHowFarItGot) {
         EXPECT_NE(reason.find(p.reason), std::string::npos) << reason;
         EXPECT_NE(reason.find("the box holds a partial download"), std::string::npos) << reason;
         ConnectionDialog& link = w.Connection();
-        EXPECT_TRUE(
-            WaitFor([&] { return link.isVisible() && link.ScanText() == "Link Broken"; }));
+        EXPECT_TRUE(WaitFor([&] { return link.isVisible() && link.ScanText() == "Link Broken"; }));
         EXPECT_FALSE(rig.Find<QDialog>("fmProcess")->isVisible());
         EXPECT_TRUE(w.centralWidget()->isEnabled());
     }
@@ -274,11 +278,8 @@ TEST(FileDialogs, DecliningToReplaceAUnitFileAsksForAnotherName) {
     ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.File("other.unt")); }, 10000));
     EXPECT_TRUE(asked.contains("room.unt")) << asked.toStdString();
     EXPECT_EQ(Read(dir.File("room.unt")), Bytes(10, 'x'));
-    std::ostringstream out, err;
-    ASSERT_EQ(cli::RunUnitCommand({"show", dir.File("other.unt")}, out, err), cli::kExitOk)
-        << err.str();
-    for (const char* line : {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  (empty)"})
-        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    ExpectUnitShows(dir.File("other.unt"),
+                    {"U01  \"USER01 \"", "U02  \"USER02 \"", "U03  (empty)"});
 }
 
 // Files that are not preset or unit files: the message of each, and neither the model nor the
