@@ -3,6 +3,11 @@
 SHELL := /bin/bash
 # No program built here may reach anything but loopback.
 export KV90MIX_LOOPBACK_ONLY := 1
+# One compiler cache for every clone and folder of the tree: paths are hashed relative to it,
+# so a fresh clone (CI's among them) reuses what any other clone compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 BUILD ?= build
 SAN_BUILD ?= build-asan
@@ -11,7 +16,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST := ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: all deps build build-san build-tsan test test-release test-san test-tsan soak run bench clean \
+.PHONY: all deps configure build build-run build-shipped build-san build-tsan test test-release test-san test-tsan soak run bench clean \
   package install
 
 all: build
@@ -19,9 +24,20 @@ all: build
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What `make run` opens: the editor and the simulator, nothing else.
+RUN_TARGETS := kv90mix-editor kv90mix-sim
+# What the package and `make install` ship: the programs, man pages, completion, icons.
+SHIPPED_TARGETS := kv90mix-editor kv90mix-sim kv90mix linux_integration
+build-run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+build-shipped: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(SHIPPED_TARGETS)
 
 # Same suites under AddressSanitizer and UndefinedBehaviorSanitizer, in their own directory.
 build-san: deps
@@ -58,17 +74,17 @@ soak: build
 	cd $(BUILD) && SOAK_SECONDS=$(SOAK_SECONDS) ctest --output-on-failure -L soak \
 	  --timeout $$(( $(SOAK_SECONDS) + 300 ))
 
-run: build
+run: build-run
 	@scripts/run-demo $(BUILD)
 
 # The Debian package of the build: $(BUILD)/kv90mix_VERSION-1_ARCH.deb.
-package: build
+package: build-shipped
 	cd $(BUILD) && cpack -G DEB
 
 # The programs, man pages, completion, udev rule and the editor's desktop files under PREFIX;
 # DESTDIR is honoured.
 PREFIX ?= /usr/local
-install: build
+install: build-shipped
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 bench: deps

@@ -115,9 +115,9 @@ void RestoreParam(LUnitControl& m, LinkManager& link, const LUnitControl& from,
     const uint8_t address = link.DeviceAddress();
     switch (key.family) {
     case ParamFamily::Band:
-        return m.SetBand(Ch(key), key.index, uint32_t(v[0]), uint16_t(v[1]), v[2] != 0, true);
+        return m.SetBand(Ch(key), key.index, uint32_t(v[0]), uint16_t(v[1]), v[2] != 0, false);
     case ParamFamily::LowCut:
-        return m.SetLowCut(Ch(key), uint32_t(v[0]), uint16_t(v[1]), true);
+        return m.SetLowCut(Ch(key), uint32_t(v[0]), uint16_t(v[1]), false);
     case ParamFamily::HighCut:
         return m.SetHighCut(Ch(key), uint32_t(v[0]), uint16_t(v[1]));
     case ParamFamily::Gain:

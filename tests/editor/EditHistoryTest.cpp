@@ -129,6 +129,41 @@ TEST(EqImportEditor, PreviewApplyUndoRedo) {
     ExpectEqShowsModel(r, 0);
 }
 
+// Ten filters applied, undone and redone while the box is slow to answer: all the bands wait
+// in the link's queue together, and every one of them reaches the box each time.
+TEST(EqImportEditor, TenFiltersOnASlowBoxReachItEveryTime) {
+    EqRig r;
+    ASSERT_TRUE(r.linked);
+    r.rig.channels.log.replyDelayMs = 15;
+    MainWindow& w = r.Window();
+    QTemporaryDir dir;
+    QByteArray list;
+    for (int i = 1; i <= 10; ++i)
+        list += "Filter " + QByteArray::number(i) + ": ON PK Fc " +
+                QByteArray::number(50 * i * i) + " Hz Gain " + QByteArray::number(i - 7) +
+                ".5 dB Q 1.5\n";
+    ScriptFiles(w).opens = {WriteFile(dir, "ten.txt", list)};
+    r.Show(0);
+    const Kept before = Keep(r);
+
+    Trigger(w, "ImportEq");
+    auto* preview = static_cast<EqImportDialog*>(Shown(w, "fmEqImport"));
+    ASSERT_NE(preview, nullptr) << w.findChild<QLabel*>("lbMessage")->text().toStdString();
+    const size_t mark = r.Mark();
+    preview->findChild<QPushButton*>("btnApply")->click();
+    ASSERT_TRUE(r.Settle(8000));
+    EXPECT_GE(r.Sent(mark, Code::Peq).size(), 10u);
+    const Kept imported = Keep(r);
+    EXPECT_NE(FirstDifference(imported.box, before.box), -1);
+
+    Trigger(w, "Undo");
+    ASSERT_TRUE(r.Settle(8000));
+    EXPECT_EQ(FirstDifference(r.box.Image(), before.box), -1);
+    Trigger(w, "Redo");
+    ASSERT_TRUE(r.Settle(8000));
+    EXPECT_EQ(FirstDifference(r.box.Image(), imported.box), -1);
+}
+
 // A list that cannot be used is refused with the reader's message, before any preview, and
 // nothing changes.
 TEST(EqImportEditor, BadListsAreRefusedWithTheirReasonAndChangeNothing) {

@@ -126,11 +126,8 @@ TEST(EqDragging, OverlapsAndTheRightButton) {
     LMyFFTDraw* d = r.Show(2);
     TMyPEQGain* ed = r.Editor(2);
     // Band 3 and band 4 at one place (250 Hz), the low cut right under band 1. The two cells
-    // are typed as a user types them, one after the other has reached the box: sent while a
-    // level request is awaited, the second band's command would take the first one's place in
-    // the link's queue (both have the band command's code).
+    // are typed at once: both bands reach the box, each its own parameter in the link's queue.
     Type(ed->FreqCell(3), "250");
-    ASSERT_TRUE(r.Settle());
     Type(ed->FreqCell(2), "250");
     r.Find<QSlider>("isLowCutFreqInC")->setValue(20);
     ASSERT_TRUE(r.Settle());

@@ -302,8 +302,8 @@ TEST(EqEditing, BandKeysStepTheSelectedBand) {
 }
 
 // EQ reset asks first; on OK every band goes back to its default, from the last band to the
-// first, each sent twice (the appended copy cannot be replaced in the queue); the bypass
-// flags clear; cut filters and other channels stay.
+// first, each reaching the box once (every band is a parameter of its own in the link's
+// queue); the bypass flags clear; cut filters and other channels stay.
 TEST(EqEditing, ResetAfterConfirmationPutsEveryBandBack) {
     EqRig r;
     r.Show(0);
@@ -336,16 +336,15 @@ TEST(EqEditing, ResetAfterConfirmationPutsEveryBandBack) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(r.Settle());
     const std::vector<LCmd> sent = r.Sent(mark, Code::Peq);
-    ASSERT_EQ(sent.size(), 40u);
-    for (int n = 19, i = 0; n >= 0; --n, i += 2)
-        for (int k = 0; k < 2; ++k) {
-            const Bytes& p = sent[size_t(i + k)].GetPayload();
-            const BandValue d = LUnitControl::DefaultBand(ChannelIndex::InA, n);
-            EXPECT_EQ(p[0], 0);
-            EXPECT_EQ(p[1], n);
-            EXPECT_EQ(uint32_t(p[2] | p[3] << 8 | p[4] << 16 | p[5] << 24), d.gainFreq);
-            EXPECT_EQ(uint16_t(p[6] | p[7] << 8), d.qType);
-        }
+    ASSERT_EQ(sent.size(), 20u);
+    for (int n = 19, i = 0; n >= 0; --n, ++i) {
+        const Bytes& p = sent[size_t(i)].GetPayload();
+        const BandValue d = LUnitControl::DefaultBand(ChannelIndex::InA, n);
+        EXPECT_EQ(p[0], 0);
+        EXPECT_EQ(p[1], n);
+        EXPECT_EQ(uint32_t(p[2] | p[3] << 8 | p[4] << 16 | p[5] << 24), d.gainFreq);
+        EXPECT_EQ(uint16_t(p[6] | p[7] << 8), d.qType);
+    }
     for (int b = 0; b < 20; ++b) {
         const BandValue d = LUnitControl::DefaultBand(ChannelIndex::InA, b);
         EXPECT_EQ(r.Model().GetBand(ChannelIndex::InA, b).gainFreq, d.gainFreq) << b;

@@ -157,12 +157,27 @@ TEST(EqInvariant, RandomEditsLeaveTheBoxEqualToTheModel) {
     ASSERT_TRUE(r.linked);
     RandomEdits edits(r, 20240611);
     // Each step at the pace of a hand: the link has carried the last edit before the next.
-    // (The link lets a band command replace a queued command of another band, so edits of
-    // two bands within one round trip would lose the first.)
     for (int step = 0; step < 400; ++step) {
         edits.Step();
         ASSERT_TRUE(r.Settle()) << "step " << step << ", " << edits.Last() << ": byte "
                                 << FirstDifference(r.box.Image(), BoxImageOf(r.Model()));
+    }
+    for (int ch = 0; ch < 9; ++ch)
+        ExpectEqShowsModel(r, ch);
+}
+
+// A user faster than a slow box: edits of many bands, cuts and channels pile up in the link's
+// queue between two looks at the box, and every one of them still ends in the box.
+TEST(EqInvariant, FastEditsOnASlowBoxAllReachIt) {
+    EqRig r;
+    ASSERT_TRUE(r.linked);
+    r.rig.channels.log.replyDelayMs = 12;
+    RandomEdits edits(r, 20261214);
+    for (int step = 0; step < 240; ++step) {
+        edits.Step();
+        if (step % 12 != 11) continue;
+        ASSERT_TRUE(r.Settle(8000)) << "step " << step << ", " << edits.Last() << ": byte "
+                                    << FirstDifference(r.box.Image(), BoxImageOf(r.Model()));
     }
     for (int ch = 0; ch < 9; ++ch)
         ExpectEqShowsModel(r, ch);

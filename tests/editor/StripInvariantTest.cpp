@@ -108,9 +108,21 @@ std::string FirstDifference(std::span<const uint8_t> box, std::span<const uint8_
 
 } // namespace
 
-TEST(StripInvariant, ARandomRunOfEditsLeavesTheBoxEqualToTheEditor) {
+// At a hand's pace (every edit answered before the next), and a user faster than a slow box:
+// then edits of many controls pile up in the link's queue, and each must still end in the box.
+struct Pace {
+    const char* name;
+    int replyDelayMs;
+    int settleEvery; // steps between two waits for the link to drain
+};
+
+class StripInvariant : public ::testing::TestWithParam<Pace> {};
+
+TEST_P(StripInvariant, ARandomRunOfEditsLeavesTheBoxEqualToTheEditor) {
+    const Pace pace = GetParam();
     StripRig r;
     ASSERT_TRUE(r.linked);
+    r.rig.channels.log.replyDelayMs = pace.replyDelayMs;
     MainWindow& w = r.Window();
     const QStringList sliders = StripSliders();
     const QStringList buttons = StripButtons();
@@ -164,7 +176,7 @@ TEST(StripInvariant, ARandomRunOfEditsLeavesTheBoxEqualToTheEditor) {
             if (!reachable(ud)) continue;
             QTest::keyClick(ud, pick(2) ? Qt::Key_Up : Qt::Key_Down);
         }
-        r.Settle();
+        if (step % pace.settleEvery == pace.settleEvery - 1) r.Settle();
         if (step % 100 == 99) {
             const auto box = r.box.Image().Bytes();
             const auto editor = r.Model().image.Bytes();
@@ -202,3 +214,7 @@ TEST(StripInvariant, ARandomRunOfEditsLeavesTheBoxEqualToTheEditor) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, StripInvariant,
+                         ::testing::Values(Pace{"HandPace", 0, 1}, Pace{"SlowBox", 10, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });

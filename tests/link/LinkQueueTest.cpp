@@ -1,6 +1,7 @@
 // The send queue: while a reply is awaited, a frame sent without append overwrites the
-// queued frame of the same command code (so a slider drag ends with its last value), frames
-// sent with append are never dropped, and the queue drains one frame per reply, in order.
+// queued frame that sets the same parameter (so a slider drag ends with its last value, and
+// edits of other channels or bands are all kept), frames sent with append are never dropped
+// or overtaken, and the queue drains one frame per reply, in order.
 #include "support/LinkRig.h"
 
 #include <gtest/gtest.h>
@@ -56,37 +57,54 @@ TEST_P(ReplaceRule, QueueWhileAReplyIsAwaited) {
     EXPECT_TRUE(rig.Link().QueuedFrames().empty());
 }
 
+Bytes Band(int channel, int band, int gain) {
+    return EncodeFrame(CM_MCS_PEQ(1, channel, band, 0x00AA0000u | unsigned(gain), 0x0032),
+                       FrameMode::Framed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceRule,
     ::testing::Values(
         QueueCase{"ThreeGainsLeaveTheLast",
                   {{Gain(2, 10), false}, {Gain(2, 20), false}, {Gain(2, 30), false}},
                   {Gain(2, 30)}},
-        // Only the code is compared, not the channel.
-        QueueCase{"OtherChannelStillReplaces",
+        // Another channel is another parameter: both values reach the box.
+        QueueCase{"OtherChannelIsKept",
                   {{Gain(1, 10), false}, {Gain(2, 20), false}},
-                  {Gain(2, 20)}},
+                  {Gain(1, 10), Gain(2, 20)}},
+        // Two parameters edited in turn shrink to one frame each.
+        QueueCase{"InterleavedParametersShrinkEach",
+                  {{Band(0, 1, 10), false},
+                   {Band(0, 2, 20), false},
+                   {Band(0, 1, 11), false},
+                   {Band(0, 2, 21), false},
+                   {Band(0, 1, 12), false}},
+                  {Band(0, 1, 12), Band(0, 2, 21)}},
         QueueCase{"AppendsAreNeverDropped",
                   {{Gain(2, 10), true}, {Gain(2, 20), true}, {Gain(2, 30), true}},
                   {Gain(2, 10), Gain(2, 20), Gain(2, 30)}},
-        // An append in between does not stop the next replaceable frame from overwriting
-        // the earlier one.
-        QueueCase{"AppendBetweenKeepsTheTarget",
+        // The box must end with the last value: a replaceable frame never overwrites one
+        // that stands before an appended frame of the same parameter.
+        QueueCase{"AppendOfTheSameParameterKeepsOrder",
                   {{Gain(2, 10), false}, {Gain(2, 20), true}, {Gain(2, 30), false}},
-                  {Gain(2, 30), Gain(2, 20)}},
-        // A frame of another code appended in between does not let the next frame of that
-        // code overwrite the queued gain: only a target of the same code is replaced.
+                  {Gain(2, 10), Gain(2, 20), Gain(2, 30)}},
+        // Nor does it overtake an appended frame of another parameter (a routing copy, a
+        // store) by writing itself into a slot before it.
+        QueueCase{"AppendedFramesAreNotOvertaken",
+                  {{Gain(2, 10), false}, {Mute(13, 1), true}, {Gain(2, 30), false}},
+                  {Gain(2, 10), Mute(13, 1), Gain(2, 30)}},
         QueueCase{"AppendedOtherCodeDoesNotOverwriteTheTarget",
                   {{Gain(2, 10), false}, {Mute(13, 1), true}, {Mute(13, 0), false}},
                   {Gain(2, 10), Mute(13, 1), Mute(13, 0)}},
-        // Another code in between starts a new target.
-        QueueCase{"OtherCodeBreaksTheRun",
+        // Behind the last appended frame, another code in between does not stop the
+        // newer gain from taking the queued gain's place.
+        QueueCase{"OtherCodeInBetweenStillReplaces",
                   {{Gain(2, 10), false}, {Mute(13, 1), false}, {Gain(2, 30), false}},
-                  {Gain(2, 10), Mute(13, 1), Gain(2, 30)}}),
+                  {Gain(2, 30), Mute(13, 1)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// After the queued target has gone out, a new frame of the same code queues anew instead of
-// writing over a frame that is no longer the target.
+// Once the replaceable gain has gone out, a newer mute does not overwrite the appended one
+// still queued; the one after it shrinks into it.
 TEST(ReplaceRuleTarget, ClearedWhenTheTargetIsSent) {
     LinkRig rig(Kind::Usb, true);
     ASSERT_TRUE(rig.Open());
@@ -125,6 +143,57 @@ TEST_P(DragEndToEnd, BoxSeesOnlyTheLastValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, DragEndToEnd,
+                         ::testing::Values(Kind::Usb, Kind::Tcp, Kind::Pty),
+                         [](const auto& info) { return KindName(info.param); });
+
+// Edits of several bands, gains and delays interleaved with appended frames, all sent while
+// replies are slow to come: the box ends holding exactly what a box that took every frame
+// one by one holds.
+class InterleavedEdits : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(InterleavedEdits, BoxEndsWithEveryLastValue) {
+    SimFaultOptions faults;
+    faults.delayMs = 40;
+    LinkRig rig(GetParam(), true, faults);
+    ASSERT_TRUE(rig.Open());
+    rig.Link().SetReplyTimeout(2000);
+    const bool usb = GetParam() == Kind::Usb;
+    if (usb) rig.Hid()->SetHoldReplies(true);
+
+    std::vector<std::pair<Bytes, bool>> sent;
+    auto send = [&](const Bytes& frame, bool append) {
+        sent.emplace_back(frame, append);
+        rig.Link().Send(frame, append);
+    };
+    send(EncodeFrame(CM_MCS_CMD(1, Cmd::Presence), FrameMode::Framed), true);
+    for (int step = 0; step < 12; ++step) {
+        for (int band = 0; band < 4; ++band)
+            send(Band(band % 2, band, 100 + step * 4 + band), false);
+        send(Gain(step % 3, 50 + step), false);
+        send(Gain(3 + step % 2, 60 + step), false);
+        send(EncodeFrame(CM_MCS_DELAY(1, step % 2 ? 9 : 12, unsigned(10 * step)), FrameMode::Framed),
+             false);
+        if (step % 4 == 3) send(Mute(step % 8, step & 1), true);
+        if (step % 5 == 4) send(Band(1, 7, 200 + step), true);
+        if (usb && step % 3 == 0) rig.Hid()->ReleaseHeld();
+        PumpFor(15);
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (usb) rig.Hid()->ReleaseHeld();
+            return !rig.Link().IsBusy();
+        },
+        10000));
+
+    SimBox reference;
+    for (const auto& [frame, append] : sent)
+        reference.HandleFrame(frame);
+    const auto expected = reference.Image().Bytes();
+    const auto got = rig.Box()->Image().Bytes();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, InterleavedEdits,
                          ::testing::Values(Kind::Usb, Kind::Tcp, Kind::Pty),
                          [](const auto& info) { return KindName(info.param); });
 

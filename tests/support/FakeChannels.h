@@ -7,11 +7,11 @@
 #pragma once
 
 #include "link/LinkChannel.h"
+#include "link/SendQueue.h"
 #include "sim/SimBox.h"
 #include "support/QtApp.h"
 
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +28,8 @@ struct ChannelLog {
     std::function<void(const Bytes&)> onTransmit;
     // May replace the box's answer to a frame (or take it away: nullopt).
     std::function<std::optional<Bytes>(const Bytes& frame, std::optional<Bytes> reply)> rewrite;
+    // A slow box: each reply arrives this long after the box took its frame.
+    int replyDelayMs = 0;
 };
 
 class SimChannel : public LinkChannel {
@@ -40,26 +42,19 @@ class SimChannel : public LinkChannel {
         log_.sent.push_back(frame);
         const FrameId id = ++lastId_;
         if (!busy_) {
-            Transmit({frame, id});
+            Transmit({frame, id, append});
             return id;
         }
-        // Replace rule: a frame sent without append overwrites the queued one of its code
-        // and takes over its id.
-        if (!append && replaceTarget_ >= 0 && queue_[size_t(replaceTarget_)].frame[5] == frame[5]) {
-            --lastId_;
-            queue_[size_t(replaceTarget_)].frame = frame;
-            return queue_[size_t(replaceTarget_)].id;
-        }
-        queue_.push_back({frame, id});
-        if (!append) replaceTarget_ = int(queue_.size()) - 1;
-        return id;
+        const FrameId slot = queue_.Add(frame, append, id);
+        if (slot != id) --lastId_; // it took over a queued frame's slot and id
+        return slot;
     }
     void SetReplyTimeout(int ms) override { replyTimeout_ = ms; }
     void SetRetryLimit(int count) override { retryLimit_ = count; }
     void SetPaused(bool paused) override { paused_ = paused; }
     void Close() override {
         *alive_ = false;
-        queue_.clear();
+        queue_.Clear();
     }
 
     // Stop answering (the box goes quiet); with postEvent false not even the event comes.
@@ -69,16 +64,11 @@ class SimChannel : public LinkChannel {
     }
     bool Paused() const { return paused_; }
     // Nothing on its way to the box or waiting for its reply.
-    bool Idle() const { return !busy_ && queue_.empty(); }
+    bool Idle() const { return !busy_ && queue_.Empty(); }
     int RetryLimit() const { return retryLimit_; }
 
   private:
-    struct Queued {
-        Bytes frame;
-        FrameId id;
-    };
-
-    void Transmit(Queued sent) {
+    void Transmit(SendQueue::Entry sent) {
         busy_ = true;
         auto alive = alive_;
         QTimer::singleShot(0, owner_.LinkContext(), [this, alive, sent] {
@@ -96,30 +86,33 @@ class SimChannel : public LinkChannel {
                                    });
                 return;
             }
-            owner_.OnLinkFrame(*reply, 0, sent.id);
-            if (!*alive) return;
-            if (box_->TakeResetRequest()) box_->PowerOn();
-            Next();
+            auto answer = [this, alive, reply = *reply, id = sent.id] {
+                if (!*alive) return;
+                owner_.OnLinkFrame(reply, 0, id);
+                if (!*alive) return;
+                if (box_->TakeResetRequest()) box_->PowerOn();
+                Next();
+            };
+            if (log_.replyDelayMs > 0)
+                QTimer::singleShot(log_.replyDelayMs, owner_.LinkContext(), answer);
+            else
+                answer();
         });
     }
     void Next() {
-        if (queue_.empty()) {
+        if (queue_.Empty()) {
             busy_ = false;
             return;
         }
-        Queued next = queue_.front();
-        queue_.pop_front();
-        replaceTarget_ = replaceTarget_ == 0 ? -1 : replaceTarget_ - (replaceTarget_ > 0);
-        Transmit(next);
+        Transmit(queue_.TakeFront());
     }
 
     SimBox* box_;
     LinkOwner& owner_;
     ChannelLog& log_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::deque<Queued> queue_;
+    SendQueue queue_; // the transports' own queue rule
     FrameId lastId_ = 0;
-    int replaceTarget_ = -1;
     bool busy_ = false;
     bool silent_ = false;
     bool postEvent_ = true;

@@ -13,7 +13,6 @@ namespace kv90 {
 
 namespace {
 constexpr int kIdleTimeoutsBeforeEvent = 3;
-constexpr size_t kCodeOffset = 5;
 } // namespace
 
 // One frame handed to the owner. The worker waits for `Done`; a Close cancels the wait, and
@@ -41,8 +40,7 @@ bool LProtocolLink::Open() {
     {
         std::lock_guard lock(lock_);
         busy_ = false;
-        sendQueue_.clear();
-        replaceTarget_.reset();
+        sendQueue_.Clear();
         retryCount_ = 0;
         idleCount_ = 0;
         txBuffer_[0] = 0;
@@ -90,8 +88,7 @@ void LProtocolLink::Close() {
     if (keepAlive_) keepAlive_->stop();
     {
         std::lock_guard lock(lock_);
-        sendQueue_.clear();
-        replaceTarget_.reset();
+        sendQueue_.Clear();
     }
     if (worker_.joinable()) {
         RequestStop();
@@ -154,10 +151,7 @@ void LProtocolLink::SetKeepAliveInterval(int ms) {
 
 std::vector<Bytes> LProtocolLink::QueuedFrames() const {
     std::lock_guard lock(lock_);
-    std::vector<Bytes> frames;
-    for (const Queued& q : sendQueue_)
-        frames.push_back(q.frame);
-    return frames;
+    return sendQueue_.Frames();
 }
 
 bool LProtocolLink::DeliveryWaiting() const {
@@ -175,7 +169,6 @@ FrameId LProtocolLink::Send(const Bytes& frame, bool append) {
     if (frame.empty() || frame.size() > txBuffer_.size()) return 0;
     framed_ = true;
     if (keepAlive_) keepAlive_->start(); // restarts: the keep-alive runs only when idle
-    const uint8_t code = frame.size() > kCodeOffset ? frame[kCodeOffset] : 0;
 
     std::lock_guard lock(lock_);
     FrameId id = ++lastId_;
@@ -183,21 +176,11 @@ FrameId LProtocolLink::Send(const Bytes& frame, bool append) {
         busy_ = true;
         sendTime_ = std::chrono::steady_clock::now();
         WriteLocked(frame, id);
-    } else if (append) {
-        sendQueue_.push_back({frame, id});
-    } else if (replaceTarget_ && code == lastCode_ &&
-               sendQueue_[*replaceTarget_].frame.size() > kCodeOffset &&
-               sendQueue_[*replaceTarget_].frame[kCodeOffset] == code) {
-        // The target's own code is checked too: after an appended frame of another code,
-        // lastCode alone would let this frame overwrite a queued frame of a different kind.
-        --lastId_;
-        id = sendQueue_[*replaceTarget_].id;
-        sendQueue_[*replaceTarget_].frame = frame;
     } else {
-        sendQueue_.push_back({frame, id});
-        replaceTarget_ = sendQueue_.size() - 1;
+        const FrameId slot = sendQueue_.Add(frame, append, id);
+        if (slot != id) --lastId_; // it took over a queued frame's slot and id
+        id = slot;
     }
-    lastCode_ = code;
     return id;
 }
 
@@ -210,19 +193,13 @@ void LProtocolLink::WriteLocked(const Bytes& frame, FrameId id) {
 
 void LProtocolLink::SendNextQueued() {
     std::lock_guard lock(lock_);
-    if (sendQueue_.empty()) {
+    if (sendQueue_.Empty()) {
         busy_ = false;
         return;
     }
     sendTime_ = std::chrono::steady_clock::now();
-    WriteLocked(sendQueue_.front().frame, sendQueue_.front().id);
-    sendQueue_.pop_front();
-    if (replaceTarget_) {
-        if (*replaceTarget_ == 0)
-            replaceTarget_.reset();
-        else
-            --*replaceTarget_;
-    }
+    const SendQueue::Entry next = sendQueue_.TakeFront();
+    WriteLocked(next.frame, next.id);
 }
 
 void LProtocolLink::TransmitPending() {
@@ -333,7 +310,7 @@ bool LProtocolLink::DeliverFrame(const Bytes& frame) {
 void LProtocolLink::KeepAliveTick() {
     {
         std::lock_guard lock(lock_);
-        if (busy_ || !sendQueue_.empty()) return;
+        if (busy_ || !sendQueue_.Empty()) return;
     }
     if (paused_) return;
     replyTimeoutMs_ = keepAliveReplyTimeoutMs_;

@@ -9,13 +9,13 @@
 #pragma once
 
 #include "link/LinkOwner.h"
+#include "link/SendQueue.h"
 #include "protocol/LFrameAssembler.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,8 +45,10 @@ class LProtocolLink {
     virtual void Close();
 
     // The only way to transmit. append: always queue behind the awaited reply; otherwise
-    // replace a queued frame of the same command code, so a slider drag ends with its last
-    // value instead of a backlog. Frames longer than the transmit buffer are refused (0).
+    // replace a queued frame that sets the same parameter (same code and target bytes, see
+    // protocol/CommandTargets.h) and stands behind every appended frame, so a slider drag
+    // ends with its last value instead of a backlog, and no other parameter's value is lost.
+    // Frames longer than the transmit buffer are refused (0).
     // Returns the id of the slot that carries the frame: a frame that replaces a queued one
     // takes over that slot's id. Ids grow in queue order and come back with the reply.
     FrameId Send(const Bytes& frame, bool append);
@@ -124,11 +126,6 @@ class LProtocolLink {
   private:
     struct Delivery;
 
-    struct Queued {
-        Bytes frame;
-        FrameId id;
-    };
-
     // Copies into the transmit buffer and wakes the worker.
     void WriteLocked(const Bytes& frame, FrameId id);
     void SendNextQueued();
@@ -148,9 +145,7 @@ class LProtocolLink {
     FrameId txId_ = 0; // the frame in the transmit buffer; 0: none
     FrameId lastId_ = 0;
     bool busy_ = false;
-    std::deque<Queued> sendQueue_;
-    std::optional<size_t> replaceTarget_;
-    uint8_t lastCode_ = 0;
+    SendQueue sendQueue_;
     int retryCount_ = 0;
     int idleCount_ = 0;
     std::chrono::steady_clock::time_point sendTime_{};

@@ -17,7 +17,7 @@ namespace kv90 {
 class LinkChannel {
   public:
     virtual ~LinkChannel() = default;
-    // append = false lets the frame replace a queued frame of the same command code.
+    // append = false lets the frame replace a queued frame that sets the same parameter.
     // Returns the frame's id (see LProtocolLink::Send); its reply comes back with it.
     virtual FrameId Send(const Bytes& frame, bool append) = 0;
     virtual void SetReplyTimeout(int ms) = 0;

@@ -22,7 +22,7 @@ namespace kv90 {
 class ModelHost {
   public:
     virtual ~ModelHost() = default;
-    // append = false lets the message replace a queued one of the same code.
+    // append = false lets the message replace a queued one that sets the same parameter.
     virtual void SendCommand(const LCmd& message, bool append) = 0;
     virtual bool IsRefreshing() const = 0;
     virtual uint8_t DeviceAddress() const { return Address::Box; }

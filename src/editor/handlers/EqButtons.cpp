@@ -71,15 +71,11 @@ void EqButtons::ResetChannelEq(int ch) {
     EqChannel& e = c_.Channel(ch);
     if (!e.editor) return;
     LUnitControl& m = c_.Model();
-    LinkManager& link = c_.Link();
     e.editor->SetNowIndex(0);
     const OwnWrites own(c_);
     for (int n = e.BandCount() - 1; n >= 0; --n) {
         const BandValue d = LUnitControl::DefaultBand(ChannelIndex(ch), n);
         m.SetBand(ChannelIndex(ch), n, d.gainFreq, d.qType, false, false);
-        // A band sent without append may be replaced in the queue by the next band's; the
-        // appended copy always reaches the box.
-        link.SendCommand(CM_MCS_PEQ(link.DeviceAddress(), ch, n, d.gainFreq, d.qType), true);
         {
             const QSignalBlocker quiet(e.editor);
             e.editor->SetEqParamValue(n, double(float(FreqOfIndex(int(d.gainFreq >> 16)))),
