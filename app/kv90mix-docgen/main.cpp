@@ -2,11 +2,14 @@
 // command-line declarations, at build time. Not installed.
 //   kv90mix-docgen man PROGRAM TEMPLATE OUT
 //   kv90mix-docgen completion PROGRAM OUT
+//   kv90mix-docgen parameters OUT          (the parameter reference, markdown)
 #include "BashCompletion.h"
 #include "CommandLine.h"
 #include "EditorCommandLine.h"
 #include "ManPage.h"
 #include "SimCommandLine.h"
+#include "model/ParamTable.h"
+#include "model/ParamText.h"
 
 #include <fstream>
 #include <iostream>
@@ -16,7 +19,8 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim|kv90mix-editor TEMPLATE OUT\n"
-                 "       kv90mix-docgen completion kv90mix|kv90mix-sim|kv90mix-editor OUT\n";
+                 "       kv90mix-docgen completion kv90mix|kv90mix-sim|kv90mix-editor OUT\n"
+                 "       kv90mix-docgen parameters OUT\n";
     return 2;
 }
 
@@ -48,10 +52,41 @@ template <class Line> int Generate(const Line& line, const std::vector<std::stri
                : 1;
 }
 
+// One table row per parameter: path, kind, values (range in physical units, or the
+// choices), default.
+std::string ParameterReference() {
+    using namespace kv90;
+    std::ostringstream out;
+    out << "# Parameters of the KV-90MIX\n\n"
+           "Every parameter the programs read and set by name (`kv90mix get`, `kv90mix set`), "
+           "generated from the parameter table. Values are given in the units shown; `--raw` "
+           "takes and gives the stored integers of the range column. The outputs' equaliser "
+           "and mix exist once per output set (`voice`, `dance`); the box takes changes only of "
+           "the set it runs (`system.outputset`).\n\n"
+           "| path | kind | values | stored | default |\n|---|---|---|---|---|\n";
+    for (const ParamRow& r : ParamTable::Get().Rows()) {
+        std::string values;
+        if (r.kind == ParamKind::Number) {
+            values = ValueText(r.display, r.min) + " to " + ValueText(r.display, r.max);
+        } else {
+            for (int v = r.min; v <= r.max; ++v)
+                values += (v == r.min ? "" : ", ") + ValueText(r.display, v);
+        }
+        const char* kind = r.kind == ParamKind::Number   ? "number"
+                           : r.kind == ParamKind::Choice ? "choice"
+                                                         : "switch";
+        out << "| `" << r.path << "` | " << kind << " | " << values << " | " << r.min << ".."
+            << r.max << " | " << ValueText(r.display, r.Default()) << " |\n";
+    }
+    return out.str();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "parameters")
+        return Write(args[1], ParameterReference()) ? 0 : 1;
     if (args.size() < 3) return Usage();
     if (args[1] == "kv90mix") return Generate(kv90::cli::CommandLine(), args);
     if (args[1] == "kv90mix-sim") return Generate(kv90::SimCommandLine(), args);

@@ -3,7 +3,7 @@
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
 #include "editor/MainWindow.h"
-#include "editor/ParamRestore.h"
+#include "model/ParamSetters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,12 +208,12 @@ void EditHistory::Restore(const Image& target, const std::vector<ParamKey>& keys
         // The preset body carries neither the bands' bypass nor the channels' EQ bypass.
         for (int ch = 0; ch < kChannelCount; ++ch) {
             for (int b = 0; b < kBandCount[ch]; ++b)
-                RestoreParam(m, link, *scratch_, {ParamFamily::Band, ch, b});
-            if (ch < 7) RestoreParam(m, link, *scratch_, {ParamFamily::EqBypass, ch});
+                RestoreParam(m, *scratch_, {ParamFamily::Band, ch, b});
+            if (ch < 7) RestoreParam(m, *scratch_, {ParamFamily::EqBypass, ch});
         }
     } else {
         for (const ParamKey& key : keys)
-            RestoreParam(m, link, *scratch_, key);
+            RestoreParam(m, *scratch_, key);
     }
     Window().RefreshAll();
     restoring_ = false;

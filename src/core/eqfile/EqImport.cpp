@@ -1,5 +1,6 @@
 #include "eqfile/EqImport.h"
 
+#include "model/ChannelCaps.h"
 #include "model/ValueScales.h"
 #include "response/ChannelResponse.h"
 #include "response/Plot.h"
@@ -12,11 +13,6 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kOut3 = 5;
-// The subwoofer's controls use the low end of the scale only: bands up to 300.8 Hz, the cut
-// filters up to 500 Hz.
-constexpr int kOut3BandFreqMax = 118;
-constexpr int kOut3CutFreqMax = 140;
 constexpr double kCompareLowHz = 20.0;
 constexpr double kCompareHighHz = 20000.0;
 
@@ -144,11 +140,11 @@ BandValue EqSnappedFilter::Words() const {
 }
 
 IndexRange BandFreqRange(int channel) {
-    return {kFreqIndexMin, channel == kOut3 ? kOut3BandFreqMax : kFreqIndexMax};
+    return {kFreqIndexMin, BandFreqIndexMax(ChannelIndex(channel))};
 }
 
 IndexRange CutFreqRange(int channel) {
-    return {kFreqIndexMin, channel == kOut3 ? kOut3CutFreqMax : kFreqIndexMax};
+    return {kFreqIndexMin, CutFreqIndexMax(ChannelIndex(channel))};
 }
 
 int NearestFreqIndex(double hertz, IndexRange range) {
@@ -272,8 +268,8 @@ void ApplyEqImport(LUnitControl& model, const EqImport& import, bool append) {
     if (!import.ok()) return;
     const int ch = import.channel;
     for (size_t b = 0; b < import.bands.size(); ++b)
-        model.SetBand(ChannelIndex(ch), int(b), import.bands[b].gainFreq, import.bands[b].qType, import.bypass[b],
-                      append);
+        model.SetBand(ChannelIndex(ch), int(b), import.bands[b].gainFreq, import.bands[b].qType,
+                      import.bypass[b], append);
     // A cut slot keeps its stored gain and Q halves; only the frequency and slope change.
     auto words = [](const BandValue& old, const EqCutValue& cut) {
         return BandValue{(old.gainFreq & 0xFFFFu) | uint32_t(cut.freqIndex) << 16,

@@ -407,6 +407,98 @@ void LUnitControl::CopyMic(int kind) {
     Send(CM_MCS_CMD(Addr(), Cmd::MicRouting, kind), true);
 }
 
+void LUnitControl::SetEqBypass(ChannelIndex id, bool on) {
+    const int channel = ToInt(id);
+    const unsigned bit = 1u << channel;
+    const unsigned mask = image.system.eqBypassMask;
+    image.system.eqBypassMask = uint16_t(on ? (mask | bit) : (mask & ~bit));
+    Changed(ParamFamily::EqBypass, channel);
+    SendAlways(CM_MCS_CMD(Addr(), Cmd::ChannelEqBypass, channel, on ? 1 : 0), false);
+}
+
+void LUnitControl::SetExciterBand(ChannelIndex id, int band, int gain, int freq, bool append) {
+    const int channel = ToInt(id);
+    if (!IsInput(channel) || band < 0 || band > 1) return;
+    StoreExciterBand(id, band, gain, freq);
+    const int code = channel == 2 ? kBbeBandCodes[band] : kExciterBandCodes[band];
+    Send(CM_MCS_BBE_XOVER(Addr(), channel, gain, unsigned(freq), code), append);
+}
+
+namespace {
+Le16 EffectRecord::*EchoField(EchoWord w) {
+    using E = EffectRecord;
+    switch (w) {
+    case EchoWord::PreDelay:
+        return &E::echoPreDelay;
+    case EchoWord::DelayA:
+        return &E::echoDelayA;
+    case EchoWord::DelayB:
+        return &E::echoDelayB;
+    case EchoWord::RepeatA:
+        return &E::echoRepeatA;
+    case EchoWord::RepeatB:
+        return &E::echoRepeatB;
+    case EchoWord::Level:
+        return &E::echoLevel;
+    case EchoWord::Direct:
+        return &E::echoDirect;
+    }
+    return &E::echoLevel;
+}
+} // namespace
+
+int LUnitControl::GetEchoWord(EchoWord word) const {
+    return image.effects.*EchoField(word);
+}
+
+void LUnitControl::StoreEchoWord(EchoWord word, int value) {
+    image.effects.*EchoField(word) = value;
+    Changed(ParamFamily::Echo);
+}
+
+void LUnitControl::SetEchoWord(EchoWord word, int value) {
+    StoreEchoWord(word, value);
+    SendEchoSide(IsRightEchoWord(word));
+}
+
+void LUnitControl::SendEchoSide(bool right) {
+    const EffectRecord& e = image.effects;
+    if (right)
+        Send(CM_MCS_ECHO2(Addr(), e.echoDelayB, e.echoRepeatB, e.echoStereo), false);
+    else
+        Send(CM_MCS_ECHO(Addr(), e.echoPreDelay, e.echoDelayA, e.echoRepeatA, e.echoLevel,
+                         e.echoDirect),
+             false);
+}
+
+void LUnitControl::SetEchoType(int value) {
+    image.effects.echoType = value;
+    Changed(ParamFamily::Echo);
+    Send(CM_MCS_CMD(Addr(), Cmd::EchoType, value), true);
+}
+
+void LUnitControl::SetEchoStereo(int value) {
+    EffectRecord& e = image.effects;
+    e.echoStereo = value;
+    const int delay = value ? kEchoStereoDelay : kEchoMonoDelay;
+    e.echoRepeatA = kEchoModeRepeat;
+    e.echoRepeatB = kEchoModeRepeat;
+    e.echoDelayA = delay;
+    e.echoDelayB = delay;
+    Changed(ParamFamily::Echo);
+    Send(CM_MCS_CMD(Addr(), Cmd::EchoStereo, value), true);
+}
+
+void LUnitControl::SendEcho(bool withType, bool withStereo) {
+    const EffectRecord& e = image.effects;
+    if (withType) Send(CM_MCS_CMD(Addr(), Cmd::EchoType, e.echoType), true);
+    if (withStereo) Send(CM_MCS_CMD(Addr(), Cmd::EchoStereo, e.echoStereo), true);
+    Send(CM_MCS_ECHO2(Addr(), e.echoDelayB, e.echoRepeatB, e.echoStereo), true);
+    Send(CM_MCS_ECHO(Addr(), e.echoPreDelay, e.echoDelayA, e.echoRepeatA, e.echoLevel,
+                     e.echoDirect),
+         true);
+}
+
 void LUnitControl::StoreBbeBand(int band, int gain, int freq) {
     StoreExciterBand(ChannelIndex::InC, band, gain, freq);
 }

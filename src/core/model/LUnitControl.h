@@ -52,6 +52,21 @@ inline constexpr size_t kPresetBodySize = 1565;
 // Which word a ParamFamily::Reverb notification is about.
 enum class ReverbWord : uint8_t { Level, PreDelay, Time, Space, Exciter, Reflect };
 
+// The echo words set by its sliders.
+enum class EchoWord : uint8_t { PreDelay, DelayA, DelayB, RepeatA, RepeatB, Level, Direct };
+// Right side words travel in ECHO2, the others in ECHO.
+constexpr bool IsRightEchoWord(EchoWord w) {
+    return w == EchoWord::DelayB || w == EchoWord::RepeatB;
+}
+// What the box takes up itself when the echo switches between stereo and mono.
+inline constexpr int kEchoModeRepeat = 60;
+inline constexpr int kEchoStereoDelay = 178;
+inline constexpr int kEchoMonoDelay = 200;
+
+// The band byte CM_MCS_BBE_XOVER carries: microphone exciter low/high, music BBE low/high.
+inline constexpr int kExciterBandCodes[2] = {2, 3};
+inline constexpr int kBbeBandCodes[2] = {4, 1};
+
 class LUnitControl {
   public:
     explicit LUnitControl(ModelHost* host = nullptr);
@@ -113,10 +128,33 @@ class LUnitControl {
     void SetHiMode(int value);
     void SetMicEqBypass(int value);
     void CopyMic(int kind);
+    // Whole-channel EQ bypass (eqBypassMask); sent even while refreshing, as the box's own
+    // bypass is not part of what a refresh shows.
+    void SetEqBypass(ChannelIndex channel, bool on);
+    // Exciter (microphones) and BBE (music) bands: band 0 low, 1 high.
+    void SetExciterBand(ChannelIndex channel, int band, int gain, int freq, bool append);
+
+    // --- echo ---
+    // One echo word: stored, then the side that carries it (ECHO for the left or mono side,
+    // ECHO2 for the right) goes out. StoreEchoWord alone is for a slider still held.
+    void SetEchoWord(EchoWord word, int value);
+    void StoreEchoWord(EchoWord word, int value);
+    void SendEchoSide(bool right);
+    // Mode 1 or 2. The box resets its repeats and delays on a new mode, so the words that
+    // follow are appended behind it.
+    void SetEchoType(int value);
+    // Mono (0) or stereo (1): the box takes up its own repeats and delays for the new mode,
+    // and so does the model.
+    void SetEchoStereo(int value);
+    // Every echo word to the box: the mode and mono or stereo when asked for, then both
+    // sides, all appended in that order.
+    void SendEcho(bool withType, bool withStereo);
 
     // --- stores without a command ---
     void StoreBbeBand(int band, int gain, int freq);
     void StoreExciterBand(ChannelIndex channel, int band, int gain, int freq);
+
+    int GetEchoWord(EchoWord word) const;
 
     // --- getters (outputs read the set chosen by hiMode) ---
     BandValue GetBand(ChannelIndex channel, int band) const;

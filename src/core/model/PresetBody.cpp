@@ -84,12 +84,12 @@ bool LUnitControl::ApplyPresetBody(std::span<const uint8_t> body) {
         send(CM_MCS_HIGH_PASS(a, k, cut.freq, cut.type));
         send(CM_MCS_AUTO_MUTE(a, k, in.gate));
         if (k < 2) {
-            send(CM_MCS_BBE_XOVER(a, k, in.exciterLowGain, in.exciterLowFreq, 2));
-            send(CM_MCS_BBE_XOVER(a, k, in.exciterHighGain, in.exciterHighFreq, 3));
+            send(CM_MCS_BBE_XOVER(a, k, in.exciterLowGain, in.exciterLowFreq, kExciterBandCodes[0]));
+            send(CM_MCS_BBE_XOVER(a, k, in.exciterHighGain, in.exciterHighFreq, kExciterBandCodes[1]));
             send(CM_MCS_MIC_EXCITER(a, k, in.exciterMode));
         } else {
-            send(CM_MCS_BBE_XOVER(a, 2, in.exciterLowGain, in.exciterLowFreq, 4));
-            send(CM_MCS_BBE_XOVER(a, 2, in.exciterHighGain, in.exciterHighFreq, 1));
+            send(CM_MCS_BBE_XOVER(a, 2, in.exciterLowGain, in.exciterLowFreq, kBbeBandCodes[0]));
+            send(CM_MCS_BBE_XOVER(a, 2, in.exciterHighGain, in.exciterHighFreq, kBbeBandCodes[1]));
             send(CM_MCS_BBE(a, in.exciterMode));
         }
         send(CM_MCS_GAIN(a, k, in.gain));

@@ -109,10 +109,7 @@ void BandPairDialog::BandChanged(int band, bool append) {
         FreqText(freq, band == 0 ? FreqStyle::ExciterLow : FreqStyle::ExciterHigh)));
     fields_[size_t(band)][1]->setText(QString::fromStdString(ExciterGainText(gain)));
     if (loading_) return;
-    model_.StoreExciterBand(Channel(), band, gain, freq);
-    const int code = band == 0 ? setup_.lowBandCode : setup_.highBandCode;
-    link_.SendCommand(
-        CM_MCS_BBE_XOVER(link_.DeviceAddress(), ChannelByte(), gain, unsigned(freq), code), append);
+    model_.SetExciterBand(Channel(), band, gain, freq, append);
 }
 
 void BandPairDialog::showEvent(QShowEvent* event) {

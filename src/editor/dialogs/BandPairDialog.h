@@ -18,10 +18,6 @@ class QSlider;
 
 namespace kv90 {
 
-// The band codes CM_MCS_BBE_XOVER carries: the microphones' exciter and the music's BBE.
-inline constexpr int kExciterBandCodes[2] = {2, 3};
-inline constexpr int kBbeBandCodes[2] = {4, 1};
-
 class LUnitControl;
 class ModelHost;
 class Texts;
@@ -41,7 +37,6 @@ class BandPairDialog : public QDialog {
         const char* infix; // "Exciter": isExciterLowFreq, lbExciterLow, ...
         std::string keys;  // "SID_EXCITER": SID_EXCITER_TITLE, ..._LO_PARAM, ...
         Range lowFreq, lowGain, highFreq, highGain;
-        int lowBandCode, highBandCode;
         Preset expert, karaoke;
     };
 
@@ -55,7 +50,6 @@ class BandPairDialog : public QDialog {
   protected:
     // The input record the bands belong to, and the channel byte of the command.
     virtual ChannelIndex Channel() const = 0;
-    virtual int ChannelByte() const = 0;
     void showEvent(QShowEvent* event) override;
     // The row below the bands, for the dialog's own buttons.
     QHBoxLayout* ButtonArea() const { return buttons_; }

@@ -14,11 +14,8 @@ namespace kv90 {
 
 namespace {
 BandPairDialog::Setup BbeSetup() {
-    return {"fmBbe",          "Bbe",
-            "SID_BBE",        {25, 73, 5, 57},
-            {0, 20, 1, 10},   {208, 288, 10, 242},
-            {0, 20, 1, 14},   kBbeBandCodes[0],
-            kBbeBandCodes[1], {10, 57, 242, 14},
+    return {"fmBbe",         "Bbe",           "SID_BBE",           {25, 73, 5, 57},
+            {0, 20, 1, 10},  {208, 288, 10, 242}, {0, 20, 1, 14}, {10, 57, 242, 14},
             {10, 66, 214, 16}};
 }
 constexpr const char* kModeKeys[] = {"SID_BBE_OFF", "SID_BBE_ON", "SID_BBE_AUTO"};

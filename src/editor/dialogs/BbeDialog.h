@@ -24,7 +24,6 @@ class BbeDialog : public BandPairDialog {
 
   protected:
     ChannelIndex Channel() const override { return ChannelIndex::InC; }
-    int ChannelByte() const override { return 2; }
     void showEvent(QShowEvent* event) override;
 
   private:

@@ -18,8 +18,6 @@ BandPairDialog::Setup ExciterSetup() {
             {0, 20, 1, 3},
             {160, 270, 10, 256},
             {0, 20, 1, 1},
-            kExciterBandCodes[0],
-            kExciterBandCodes[1],
             {2, 70, 225, 2},
             {1, 90, 214, 12}};
 }

@@ -17,7 +17,6 @@ class ExciterDialog : public BandPairDialog {
 
   protected:
     ChannelIndex Channel() const override { return ChannelIndex(mic_); }
-    int ChannelByte() const override { return mic_; }
     void showEvent(QShowEvent* event) override;
 
   private:

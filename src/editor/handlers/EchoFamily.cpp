@@ -13,11 +13,6 @@ namespace kv90 {
 
 namespace {
 
-// What the box takes up itself when the echo switches between stereo and mono.
-constexpr int kModeRepeat = 60;
-constexpr int kStereoDelay = 178;
-constexpr int kMonoDelay = 200;
-
 struct Names {
     const char* slider;
     const char* value;
@@ -27,12 +22,12 @@ struct Names {
 
 EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
     : ControlFamily(window), held_(held) {
-    using E = EffectRecord;
+    using W = EchoWord;
     controls_ = {
-        {&E::echoLevel, LevelText, false, false},     {&E::echoPreDelay, EchoTimeText, false, true},
-        {&E::echoRepeatA, PercentText, false, false}, {&E::echoDelayA, EchoTimeText, false, true},
-        {&E::echoRepeatB, PercentText, true, false},  {&E::echoDelayB, EchoTimeText, true, true},
-        {&E::echoDirect, PercentText, false, false},
+        {W::Level, LevelText, false},     {W::PreDelay, EchoTimeText, true},
+        {W::RepeatA, PercentText, false}, {W::DelayA, EchoTimeText, true},
+        {W::RepeatB, PercentText, false}, {W::DelayB, EchoTimeText, true},
+        {W::Direct, PercentText, false},
     };
     const Names names[] = {
         {"isEchoGain", "cvdEchoGain"},       {"isEchoPreDelay", "cvdEchoPreDelay"},
@@ -61,11 +56,8 @@ EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
     modes_[1] = Find<QPushButton>("rzbEchoStereo");
     for (int tag : {0, 1}) {
         if (types_[tag])
-            connect(types_[tag], &QPushButton::clicked, this, [this, tag] {
-                Model().image.effects.echoType = tag;
-                Model().Announce({ParamFamily::Echo});
-                Send(CM_MCS_CMD(Address(), Cmd::EchoType, tag), true);
-            });
+            connect(types_[tag], &QPushButton::clicked, this,
+                    [this, tag] { Model().SetEchoType(tag); });
         if (modes_[tag])
             connect(modes_[tag], &QPushButton::clicked, this, [this, tag] { StereoClicked(tag); });
     }
@@ -73,39 +65,21 @@ EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
 }
 
 void EchoFamily::Changed(const Control& c, int value) {
-    Model().image.effects.*c.field = value;
     ShowValue(c.slider, c.value, QString::fromStdString(c.text(value)));
-    Model().Announce({ParamFamily::Echo});
-    if (Refreshing() || (c.delay && held_.Held())) return;
-    SendSide(c.right);
-}
-
-void EchoFamily::SendSide(bool right) {
-    const EffectRecord& e = Model().image.effects;
-    if (right)
-        Send(CM_MCS_ECHO2(Address(), e.echoDelayB, e.echoRepeatB, e.echoStereo), false);
+    // A delay still held is only stored; it goes out when let go.
+    if (c.delay && held_.Held())
+        Model().StoreEchoWord(c.word, value);
     else
-        Send(CM_MCS_ECHO(Address(), e.echoPreDelay, e.echoDelayA, e.echoRepeatA, e.echoLevel,
-                         e.echoDirect),
-             false);
+        Model().SetEchoWord(c.word, value);
 }
 
 void EchoFamily::StereoClicked(int stereo) {
-    EffectRecord& e = Model().image.effects;
-    e.echoStereo = stereo;
-    // The box sets its own repeats and delays for the new mode; the model takes the same.
-    const int delay = stereo ? kStereoDelay : kMonoDelay;
-    e.echoRepeatA = kModeRepeat;
-    e.echoRepeatB = kModeRepeat;
-    e.echoDelayA = delay;
-    e.echoDelayB = delay;
-    Model().Announce({ParamFamily::Echo});
+    Model().SetEchoStereo(stereo);
     ShowMode();
-    Send(CM_MCS_CMD(Address(), Cmd::EchoStereo, stereo), true);
 }
 
 void EchoFamily::ShowControl(const Control& c) {
-    const int v = Model().image.effects.*c.field;
+    const int v = Model().GetEchoWord(c.word);
     Show(c.slider, v);
     ShowValue(c.slider, c.value, QString::fromStdString(c.text(v)));
 }
@@ -140,7 +114,7 @@ void EchoFamily::ParamChanged(const ParamKey& key) {
         return;
     }
     for (const Control& c : controls_)
-        if (c.slider && c.slider->value() != e.*c.field) ShowControl(c);
+        if (c.slider && c.slider->value() != Model().GetEchoWord(c.word)) ShowControl(c);
 }
 
 } // namespace kv90

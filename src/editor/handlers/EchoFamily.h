@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor/handlers/ControlFamily.h"
-#include "model/UnitImage.h"
+#include "model/LUnitControl.h"
 
 #include <string>
 #include <vector>
@@ -25,16 +25,14 @@ class EchoFamily : public ControlFamily {
 
   private:
     struct Control {
-        Le16 EffectRecord::*field;
+        EchoWord word;
         std::string (*text)(int);
-        bool right; // sent with the right side (CM_MCS_ECHO2)
         bool delay; // sent when let go
         QSlider* slider = nullptr;
         QWidget* value = nullptr;
     };
 
     void Changed(const Control& c, int value);
-    void SendSide(bool right);
     void ShowControl(const Control& c);
     void StereoClicked(int stereo);
     void ShowMode();

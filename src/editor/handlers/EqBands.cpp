@@ -2,6 +2,7 @@
 
 #include "editor/MainWindow.h"
 #include "editor/handlers/EqContext.h"
+#include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 #include "response/ChannelResponse.h"
@@ -27,9 +28,7 @@ namespace kv90 {
 namespace {
 
 constexpr int kNoBandSelected = 15;
-constexpr int kOut3 = 5;
-constexpr int kOut3BandFreqIndexMax = 118; // 300.76 Hz
-constexpr double kOut3BandFreqMax = 300.8;
+constexpr int kOut3 = ToInt(kSubwoofer);
 constexpr int kShelfQIndex = 10; // Q 0.71, where a band lands when it becomes a shelf or cut
 constexpr int kRowPitch = 24;
 constexpr int kScrollDownLimit = 530;
@@ -250,8 +249,8 @@ void EqBands::BandEdited(int ch) {
     {
         // The corrections belong to this edit: the editor must not report them again.
         const QSignalBlocker quiet(e.editor);
-        if (ch == kOut3 && ed.FreqPosition(band) + kFreqIndexAt1kHz > kOut3BandFreqIndexMax)
-            ed.SetFreqValue(band, kOut3BandFreqMax);
+        if (ch == kOut3 && ed.FreqPosition(band) + kFreqIndexAt1kHz > kSubwooferBandFreqIndexMax)
+            ed.SetFreqValue(band, kSubwooferBandFreqMaxHz);
         const bool bypassChanged =
             (ed.GetBypassValue(band) != 0) != m.GetBandBypass(ChannelIndex(ch), band);
         const int type = ed.GetTypeValue(band);

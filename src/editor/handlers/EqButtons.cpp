@@ -7,6 +7,7 @@
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
 #include "link/LinkManager.h"
+#include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 #include "response/ResponseColours.h"
@@ -22,7 +23,6 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kEqBypassChannels = 7; // InA .. Out4
 constexpr int kBypassFontSize = 60;
 
 } // namespace
@@ -92,17 +92,12 @@ void EqButtons::ResetChannelEq(int ch) {
 void EqButtons::BypassClick(int ch) {
     LUnitControl& m = c_.Model();
     const unsigned bit = 1u << ch;
-    const unsigned mask = m.image.system.eqBypassMask;
-    const bool on = (mask & bit) == 0;
+    const bool on = (m.image.system.eqBypassMask & bit) == 0;
     {
         const OwnWrites own(c_);
-        m.image.system.eqBypassMask = uint16_t(on ? (mask | bit) : (mask & ~bit));
-        m.Announce({ParamFamily::EqBypass, ch});
+        m.SetEqBypass(ChannelIndex(ch), on);
     }
     ShowEqBypass(ch);
-    // The bypass is sent even while the window is refreshing.
-    LinkManager& link = c_.Link();
-    link.SendCommand(CM_MCS_CMD(link.DeviceAddress(), Cmd::ChannelEqBypass, ch, on ? 1 : 0), false);
 }
 
 void EqButtons::ShowEqBypass(int ch) {

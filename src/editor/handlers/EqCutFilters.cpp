@@ -2,6 +2,7 @@
 
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
+#include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 #include "response/Plot.h"
@@ -20,8 +21,7 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kOut3 = 5;
-constexpr double kOut3CutFreqMax = 500.0;
+constexpr int kOut3 = ToInt(kSubwoofer);
 constexpr int kNoBandSelected = 15;
 constexpr int kSlopeCount = 10;
 
@@ -175,7 +175,7 @@ void EqCutFilters::DragTo(int ch, int slot, double hertz) {
     const bool lowCut = slot == kLowCutSlot;
     QSlider* slider = lowCut ? e.lowCut : e.highCut;
     if (!slider) return;
-    if (ch == kOut3 && hertz > kOut3CutFreqMax) hertz = kOut3CutFreqMax;
+    if (ch == kOut3 && hertz > kSubwooferCutFreqMaxHz) hertz = kSubwooferCutFreqMaxHz;
     // The trackbar's own handler stores the filter and sends it, once per new position.
     slider->setValue(IndexOfFreq(hertz));
     // Dragging a cut filter takes the highlight off the selected band.

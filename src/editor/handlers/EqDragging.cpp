@@ -4,6 +4,7 @@
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
 #include "editor/handlers/EqCutFilters.h"
+#include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 #include "response/Plot.h"
@@ -27,8 +28,7 @@ namespace kv90 {
 namespace {
 
 constexpr int kTopSlot = 35; // the hit tests run from here down to band 1
-constexpr int kOut3 = 5;
-constexpr double kOut3BandFreqMax = 300.8;
+constexpr int kOut3 = ToInt(kSubwoofer);
 constexpr double kLowestFreq = 19.6, kLowestFreqTaken = 19.7, kHighestFreq = 20160.0;
 constexpr double kDragGainLimit = 12.0;
 constexpr int kRowPitch = 24;
@@ -176,7 +176,7 @@ void EqDragging::DragBand(int ch, double hertz, double gainDb) {
     const int slot = c_.dragSlot;
     QPushButton* button = e.BandButton(slot);
     if (!button || !e.keyHelp) return;
-    if (ch == kOut3 && hertz > kOut3BandFreqMax) hertz = kOut3BandFreqMax;
+    if (ch == kOut3 && hertz > kSubwooferBandFreqMaxHz) hertz = kSubwooferBandFreqMaxHz;
     TMyPEQGain& ed = *e.editor;
     {
         // The editor's change handler has nothing to do during a drag.
