@@ -34,8 +34,11 @@ bool LMyFFTDraw::StorePlot(std::vector<double> x, std::vector<double> y, int id,
                            int style) {
     for (auto& p : plots_) {
         if (p->id != id) continue;
+        // The same points again (a refresh redrawing an unchanged curve) need no drawing.
+        if (p->x == x && p->y == y) return true;
         p->x = std::move(x); // the colour and style stay as first given
         p->y = std::move(y);
+        p->lineCurrent = false;
         DataChanged();
         return true;
     }

@@ -4,7 +4,8 @@
 // Each screen region keeps its own cached page. Grid, curves and labels are drawn into the
 // pages only when data or settings change; markers, the stored text and the translucent
 // overlay are drawn over the cached plot page at every paint, so repeated page updates show
-// exactly one layer of the overlay.
+// exactly one layer of the overlay. Curves are drawn at screen resolution (CurveColumns) and
+// handing over the points a plot already has changes nothing.
 #pragma once
 
 #include "FloatText.h"
@@ -141,6 +142,10 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         uint32_t colour = 0;
         int style = 0;
         int id = 0;
+        // The line at screen resolution (CurveColumns), built once per change of the points
+        // or of the page's size and scales.
+        std::vector<QPolygon> line;
+        bool lineCurrent = false;
     };
     struct Block {
         double x = 0, y = 0;
@@ -190,6 +195,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
     void RenderCurves(QPainter& p, int W, int H);
+    void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
     void RenderTitles();

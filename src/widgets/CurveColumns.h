@@ -1,0 +1,31 @@
+// A curve's line reduced to what the screen can show.
+//
+// A response curve has 4096 points and its plot about 1000 pixel columns. Within one column
+// every segment of the line is vertical, so the pixels it lights there are the span from the
+// column's lowest to its highest point, whatever order the points come in: the first, lowest,
+// highest and last point of each column light exactly the pixels all of them light, and the
+// segments between columns stay as they were. Peaks and notches narrower than a pixel keep
+// their full height.
+#pragma once
+
+#include <QColor>
+#include <QPolygon>
+#include <vector>
+
+class QPainter;
+
+namespace kv90 {
+
+class CurveColumns {
+  public:
+    // One run of the line (pixel points in drawing order) reduced to at most four points a
+    // column, without the parts that cannot reach a page `width` pixels wide (columns 0 ..
+    // width-1; the wide line reaches a column to the right). Appends the runs left to `out`.
+    static void Reduce(const QPolygon& run, int width, std::vector<QPolygon>& out);
+
+    // The line two pixels wide, as every curve is drawn: the one-pixel line and its copies a
+    // pixel to the right and a pixel down. `run` is moved and moved back.
+    static void DrawWide(QPainter& p, QPolygon& run, const QColor& colour);
+};
+
+} // namespace kv90
