@@ -19,10 +19,6 @@ bool Reaches(int a, int b, int width) {
     return std::max(a, b) >= -1 && std::min(a, b) <= width - 1;
 }
 
-void Append(QPolygon& out, const QPoint& p) {
-    if (out.isEmpty() || out.last() != p) out.append(p);
-}
-
 } // namespace
 
 void CurveColumns::Reduce(const QPolygon& run, int width, std::vector<QPolygon>& out) {
@@ -54,13 +50,13 @@ void CurveColumns::Reduce(const QPolygon& run, int width, std::vector<QPolygon>&
         }
         // The first point enters the column, the vertical strokes cover low .. high, the last
         // leaves it towards the next column.
-        Append(line, QPoint(c.x, c.first));
+        CurveColumns::Append(line, QPoint(c.x, c.first));
         if (c.low != c.high) {
             const bool downFirst = std::abs(c.first - c.low) <= std::abs(c.first - c.high);
-            Append(line, QPoint(c.x, downFirst ? c.low : c.high));
-            Append(line, QPoint(c.x, downFirst ? c.high : c.low));
+            CurveColumns::Append(line, QPoint(c.x, downFirst ? c.low : c.high));
+            CurveColumns::Append(line, QPoint(c.x, downFirst ? c.high : c.low));
         }
-        Append(line, QPoint(c.x, c.last));
+        CurveColumns::Append(line, QPoint(c.x, c.last));
     }
     flush();
 }

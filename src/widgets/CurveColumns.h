@@ -23,6 +23,25 @@ class CurveColumns {
     // width-1; the wide line reaches a column to the right). Appends the runs left to `out`.
     static void Reduce(const QPolygon& run, int width, std::vector<QPolygon>& out);
 
+    // Appends p to a line of pixel points: a repeat of the last point is left out, and a
+    // point that carries a row further along (the last two points on its row, it beyond
+    // them) replaces the last point, so flat stretches of a curve become one segment. The
+    // same pixels are lit (with an opaque pen: a translucent one blends some joints twice
+    // when drawn point by point).
+    template <class Line, class Point> static void Append(Line& line, const Point& p) {
+        const auto n = line.size();
+        if (n > 0 && line[n - 1] == p) return;
+        if (n > 1) {
+            const Point& a = line[n - 2];
+            const Point& b = line[n - 1];
+            if (a.y() == b.y() && b.y() == p.y() && (a.x() < b.x()) == (b.x() < p.x())) {
+                line[n - 1] = p;
+                return;
+            }
+        }
+        line.append(p);
+    }
+
     // The line two pixels wide, as every curve is drawn: the one-pixel line and its copies a
     // pixel to the right and a pixel down. `run` is moved and moved back.
     static void DrawWide(QPainter& p, QPolygon& run, const QColor& colour);

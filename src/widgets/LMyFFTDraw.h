@@ -16,6 +16,7 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -254,5 +255,31 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     TFFTNumber fftNumber_ = TFFTNumber::n4096;
     TSampleRate sampleRate_ = TSampleRate::n48000;
 };
+
+// The coordinate maps are inline: a curve maps thousands of points each time it changes.
+inline double LMyFFTDraw::MapX(double v, double w) const {
+    if (xFormat_ == TMyAxisFormat::Log) {
+        const double lv = v > 0 ? std::log10(v) : std::log10(xMin_ * 0.1);
+        const double lo = std::log10(xMin_), hi = std::log10(xMax_);
+        return w * (lv - lo) / (hi - lo);
+    }
+    return w * (v - xMin_) / (xMax_ - xMin_);
+}
+
+inline double LMyFFTDraw::MapY(double v, double h) const {
+    if (yFormat_ == TMyAxisFormat::Log) {
+        const double lv = v > 0 ? std::log10(v) : std::log10(yMin_ * 0.1);
+        const double lo = std::log10(yMin_), hi = std::log10(yMax_);
+        return h - h * (lv - lo) / (hi - lo);
+    }
+    return h - h * (v - yMin_) / (yMax_ - yMin_);
+}
+
+inline double LMyFFTDraw::ScreenX(double v) const {
+    return std::trunc(MapX(v, PlotWidth()));
+}
+inline double LMyFFTDraw::ScreenY(double v) const {
+    return std::trunc(MapY(v, PlotHeight()));
+}
 
 } // namespace kv90

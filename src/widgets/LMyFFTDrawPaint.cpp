@@ -424,7 +424,8 @@ void LMyFFTDraw::PaintOverlay(QPainter& p) const {
     const double W = PlotWidth(), H = PlotHeight();
     // The band's own curve through its integer pixels. Neighbouring points lie a pixel or so
     // apart, where a cardinal spline and the straight segments light the same pixels; the
-    // segments cost a fraction of the spline.
+    // segments cost a fraction of the spline. (Merging flat stretches would blend a few joint
+    // pixels of the translucent pen once instead of twice: the points stay as they are.)
     QPolygonF pts;
     pts.reserve(qsizetype(o.curve.size()));
     const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
