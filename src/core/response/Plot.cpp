@@ -37,7 +37,9 @@ void Plot::SetSection(int slot, double gain, double freq, double q, SectionType 
         return;
     Store(slot, gain, freq, q, type);
     s.Compute();
-    CurveReplaced(slot, type == SectionType::Flat);
+    // A band at 0 dB is exactly flat too, and a look costs far less than adding it.
+    CurveReplaced(slot,
+                  std::all_of(s.curve.begin(), s.curve.end(), [](double v) { return v == 0.0; }));
     computed_[size_t(slot)] = true;
 }
 
