@@ -13,6 +13,7 @@
 #include "editor/EditorSession.h"
 #include "editor/MainWindow.h"
 #include "editor/handlers/EqFamilies.h"
+#include "response/ResponseColours.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimServer.h"
@@ -157,8 +158,17 @@ void BM_PlotRepaint(benchmark::State& state) {
     auto window = LinkedWindow(service, false);
     LMyFFTDraw* d = ShownPlot(*window);
     Plot& plot = window->Session().PlotOf(0);
+    // Two totals handed over in turn: new points every time, so the plot page is drawn anew.
+    plot.SetSection(4, 6.0, 2000.0, 1.26, SectionType::Peak);
+    plot.UpdateTotal();
+    const ResponseGrid::Column first = plot.Total();
+    plot.SetSection(4, -6.0, 2000.0, 1.26, SectionType::Peak);
+    plot.UpdateTotal();
+    const ResponseGrid::Column second = plot.Total();
+    int k = 0;
     for (auto _ : state) {
-        plot.DrawTotal(0); // new data: the plot page is drawn anew
+        const ResponseGrid::Column& total = (k++ & 1) ? second : first;
+        d->FFTDraw(total.data(), kGridPoints, kTotalSlot, TotalColours[0], 0);
         d->repaint(d->PlotRect());
     }
 }

@@ -1,5 +1,6 @@
 // Response computation: one section update (cached grid) against the same section evaluated
-// point by point, a cut-filter rebuild, and the channel total.
+// point by point, a cut-filter rebuild, and the channel total. Every figure changes its
+// parameters at each step: unchanged sections and totals are kept and would cost nothing.
 #include "model/LUnitControl.h"
 #include "response/ChannelResponse.h"
 #include "response/Plot.h"
@@ -44,28 +45,48 @@ BENCHMARK(BM_SectionPointByPoint);
 
 void BM_CutCurveLinkwitz24(benchmark::State& state) {
     Plot plot;
+    int k = 0;
     for (auto _ : state) {
-        plot.BuildCutCurve(true, 10, 80.0);
+        // A new corner every time, as a drag of the cut filter gives.
+        plot.BuildCutCurve(true, 10, (k++ & 1) ? 80.0 : 81.0);
         benchmark::DoNotOptimize(plot.sections[32].curve.data());
     }
 }
 BENCHMARK(BM_CutCurveLinkwitz24);
 
+// The sum after one curve changed, in a channel whose 20 bands and low cut all shape it
+// (the curve of slot 0 replaced by turns with one of two others).
 void BM_ChannelTotal(benchmark::State& state) {
-    Plot plot;
+    LUnitControl model;
+    for (int b = 0; b < 20; ++b)
+        model.image.inputs[0].slots[b].Set((uint32_t(60 + 10 * b) << 16) | uint32_t(100 + 3 * b),
+                                           30);
+    Plot plot, sources[2];
+    BuildChannelResponse(model, 0, plot);
+    sources[0].SetSection(0, 6.0, 1000.0, 1.4, SectionType::Peak);
+    sources[1].SetSection(0, -6.0, 1000.0, 1.4, SectionType::Peak);
+    for (Plot& s : sources)
+        s.UpdateTotal();
+    int k = 0;
     for (auto _ : state) {
+        plot.CopyTotalFrom(sources[k++ & 1]);
         plot.UpdateTotal();
         benchmark::DoNotOptimize(plot.Total().data());
     }
 }
 BENCHMARK(BM_ChannelTotal);
 
-// A whole microphone channel from the model: 20 bands, the low cut and the total.
+// A whole microphone channel from the model: 20 bands, the low cut and the total, the model
+// changing between two sets of bands every time.
 void BM_ChannelFromModel(benchmark::State& state) {
-    LUnitControl model;
+    LUnitControl models[2];
+    for (int b = 0; b < 20; ++b)
+        models[1].image.inputs[0].slots[b].Set(
+            (uint32_t(60 + 10 * b) << 16) | uint32_t(100 + 3 * b), 30);
     Plot plot;
+    int k = 0;
     for (auto _ : state) {
-        BuildChannelResponse(model, 0, plot);
+        BuildChannelResponse(models[k++ & 1], 0, plot);
         benchmark::DoNotOptimize(plot.Total().data());
     }
 }

@@ -436,8 +436,10 @@ void MainWindow::SetWorkingStatusText(const std::string& text) {
 }
 
 void MainWindow::SetCurrentPresetLabel(const std::string& number, const std::string& name) {
-    if (auto* l = findChild<QLabel*>("lbPstNum")) l->setText(QString::fromStdString(number));
-    if (auto* l = findChild<QLabel*>("lbPstName")) {
+    if (!presetNumber_) presetNumber_ = findChild<QLabel*>("lbPstNum");
+    if (!presetName_) presetName_ = findChild<QLabel*>("lbPstName");
+    if (QLabel* l = presetNumber_) l->setText(QString::fromStdString(number));
+    if (QLabel* l = presetName_) {
         QString shown;
         for (char c : name)
             shown += (c >= 0x20 && c < 0x7F) ? QChar(c) : QChar(' ');

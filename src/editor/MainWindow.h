@@ -9,6 +9,7 @@
 #include "link/LinkViews.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -145,6 +146,9 @@ class MainWindow : public QMainWindow,
     QWidget* micRouting_ = nullptr; // vrbMicAorB, vrbMicAandB
     QWidget* outputMode_ = nullptr; // vrbHiModeAuto .. Dance, vrbMicEqBypass
     LPowerButton* micEqBypass_ = nullptr;
+    // The preset labels, found once: every refresh sets them, and a search of the whole
+    // window's children cost about a millisecond.
+    QPointer<QLabel> presetNumber_, presetName_;
 
     int currentPage_ = kGainPage;
     bool exitConfirmed_ = false;

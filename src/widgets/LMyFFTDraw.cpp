@@ -34,8 +34,11 @@ bool LMyFFTDraw::StorePlot(std::vector<double> x, std::vector<double> y, int id,
                            int style) {
     for (auto& p : plots_) {
         if (p->id != id) continue;
+        // The same points again (a refresh redrawing an unchanged curve) need no drawing.
+        if (p->x == x && p->y == y) return true;
         p->x = std::move(x); // the colour and style stay as first given
         p->y = std::move(y);
+        p->lineCurrent = false;
         DataChanged();
         return true;
     }
@@ -178,31 +181,6 @@ void LMyFFTDraw::Invalidate(Dirty what) {
 }
 
 // --- coordinates ---------------------------------------------------------------------------
-
-double LMyFFTDraw::MapX(double v, double w) const {
-    if (xFormat_ == TMyAxisFormat::Log) {
-        const double lv = v > 0 ? std::log10(v) : std::log10(xMin_ * 0.1);
-        const double lo = std::log10(xMin_), hi = std::log10(xMax_);
-        return w * (lv - lo) / (hi - lo);
-    }
-    return w * (v - xMin_) / (xMax_ - xMin_);
-}
-
-double LMyFFTDraw::MapY(double v, double h) const {
-    if (yFormat_ == TMyAxisFormat::Log) {
-        const double lv = v > 0 ? std::log10(v) : std::log10(yMin_ * 0.1);
-        const double lo = std::log10(yMin_), hi = std::log10(yMax_);
-        return h - h * (lv - lo) / (hi - lo);
-    }
-    return h - h * (v - yMin_) / (yMax_ - yMin_);
-}
-
-double LMyFFTDraw::ScreenX(double v) const {
-    return std::trunc(MapX(v, PlotWidth()));
-}
-double LMyFFTDraw::ScreenY(double v) const {
-    return std::trunc(MapY(v, PlotHeight()));
-}
 
 double LMyFFTDraw::FrequencyPosition(double hertz) const {
     const double n = 256.0 * std::pow(2.0, int(fftNumber_));

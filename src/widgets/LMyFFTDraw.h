@@ -4,7 +4,8 @@
 // Each screen region keeps its own cached page. Grid, curves and labels are drawn into the
 // pages only when data or settings change; markers, the stored text and the translucent
 // overlay are drawn over the cached plot page at every paint, so repeated page updates show
-// exactly one layer of the overlay.
+// exactly one layer of the overlay. Curves are drawn at screen resolution (CurveColumns) and
+// handing over the points a plot already has changes nothing.
 #pragma once
 
 #include "FloatText.h"
@@ -15,6 +16,7 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -141,6 +143,10 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         uint32_t colour = 0;
         int style = 0;
         int id = 0;
+        // The line at screen resolution (CurveColumns), built once per change of the points
+        // or of the page's size and scales.
+        std::vector<QPolygon> line;
+        bool lineCurrent = false;
     };
     struct Block {
         double x = 0, y = 0;
@@ -190,6 +196,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
     void RenderCurves(QPainter& p, int W, int H);
+    void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
     void RenderTitles();
@@ -248,5 +255,31 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     TFFTNumber fftNumber_ = TFFTNumber::n4096;
     TSampleRate sampleRate_ = TSampleRate::n48000;
 };
+
+// The coordinate maps are inline: a curve maps thousands of points each time it changes.
+inline double LMyFFTDraw::MapX(double v, double w) const {
+    if (xFormat_ == TMyAxisFormat::Log) {
+        const double lv = v > 0 ? std::log10(v) : std::log10(xMin_ * 0.1);
+        const double lo = std::log10(xMin_), hi = std::log10(xMax_);
+        return w * (lv - lo) / (hi - lo);
+    }
+    return w * (v - xMin_) / (xMax_ - xMin_);
+}
+
+inline double LMyFFTDraw::MapY(double v, double h) const {
+    if (yFormat_ == TMyAxisFormat::Log) {
+        const double lv = v > 0 ? std::log10(v) : std::log10(yMin_ * 0.1);
+        const double lo = std::log10(yMin_), hi = std::log10(yMax_);
+        return h - h * (lv - lo) / (hi - lo);
+    }
+    return h - h * (v - yMin_) / (yMax_ - yMin_);
+}
+
+inline double LMyFFTDraw::ScreenX(double v) const {
+    return std::trunc(MapX(v, PlotWidth()));
+}
+inline double LMyFFTDraw::ScreenY(double v) const {
+    return std::trunc(MapY(v, PlotHeight()));
+}
 
 } // namespace kv90

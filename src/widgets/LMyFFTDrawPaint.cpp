@@ -1,4 +1,5 @@
 // Response plot: the cached pages and what is painted over the plot page at every update.
+#include "CurveColumns.h"
 #include "LMyFFTDraw.h"
 #include "VclColor.h"
 
@@ -32,19 +33,6 @@ QFont SizedFont(const QString& family, int points) {
 // Text with its top-left corner at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text) {
     p.drawText(x, y + p.fontMetrics().ascent(), text);
-}
-
-// A line two pixels wide: the one-pixel line and its copies a pixel to the right and a pixel
-// down light the pixels of the wide pen, without the cost of stroking its outline.
-void DrawWideLine(QPainter& p, QPolygon& run, const QColor& c) {
-    const QPen pen = p.pen();
-    p.setPen(QPen(c, 1));
-    for (const QPoint step : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 1)}) {
-        run.translate(step);
-        p.drawPolyline(run);
-    }
-    run.translate(0, -1);
-    p.setPen(pen);
 }
 
 QString FreqText(double hertz) {
@@ -123,15 +111,21 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
     Page& page = pages_[kPlotPage];
     const int W = page.rect.width(), H = page.rect.height();
     if (W <= 0 || H <= 0) return;
-    // The grid and axes change with the settings only; new curves start from a copy of them.
+    // The grid and axes change with the settings only; new curves start from a copy of them,
+    // drawn into the page's own pixels (no new pixmap at every change).
     if (grid || gridPage_.size() != page.pixmap.size()) {
         gridPage_ = QPixmap(page.pixmap.size());
         gridPage_.fill(QColorOf(color_));
         QPainter g(&gridPage_);
         RenderGrid(g, W, H);
+        // Sizes and scales change with the grid: the lines are built again.
+        for (auto& plot : plots_)
+            plot->lineCurrent = false;
     }
-    page.pixmap = gridPage_.copy();
     QPainter p(&page.pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawPixmap(0, 0, gridPage_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     RenderCurves(p, W, H);
 }
 
@@ -184,39 +178,51 @@ void LMyFFTDraw::RenderGrid(QPainter& p, int W, int H) {
     }
 }
 
-void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
-    // Curves, newest first. Points far outside the page are only moved to.
+void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
+    // Points far outside the page are only moved to: they end a run.
+    plot.line.clear();
     QPolygon run;
-    run.reserve(4096);
+    run.reserve(qsizetype(plot.y.size()));
+    auto flush = [&] {
+        if (run.size() > 1) CurveColumns::Reduce(run, W, plot.line);
+        run.clear();
+    };
+    for (size_t i = 0; i < plot.y.size(); ++i) {
+        const int x = int(ScreenX(plot.x[i])), y = int(ScreenY(plot.y[i]));
+        if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) {
+            flush();
+            continue;
+        }
+        // Consecutive points on the same pixel add nothing to the line.
+        if (run.isEmpty() || run.last() != QPoint(x, y)) run.append(QPoint(x, y));
+    }
+    flush();
+    plot.lineCurrent = true;
+}
+
+void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
+    // Curves, newest first; a curve's squares lie under its line.
     for (const auto& plot : plots_) {
         const QColor c = QColorOf(plot->colour);
-        p.setPen(QPen(c, 1));
-        p.setBrush(plot->style == psSquares || plot->style == psLineSquares
-                       ? QBrush(c)
-                       : QBrush(QColorOf(color_)));
-        const bool lines = plot->style == psLine || plot->style == psLineSquares ||
-                           plot->style == psLineHollowSquares;
-        const bool squares = plot->style != psLine;
-        run.clear();
-        auto flush = [&] {
-            if (run.size() > 1) DrawWideLine(p, run, c);
-            run.clear();
-        };
-        for (size_t i = 0; i < plot->y.size(); ++i) {
-            const int x = int(ScreenX(plot->x[i])), y = int(ScreenY(plot->y[i]));
-            if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) {
-                flush();
-                continue;
-            }
-            if (lines) {
-                // Consecutive points on the same pixel add nothing to the line.
-                if (run.isEmpty() || run.last() != QPoint(x, y)) run.append(QPoint(x, y));
-            }
-            if (squares)
+        if (plot->style != psLine) {
+            p.setPen(QPen(c, 1));
+            p.setBrush(plot->style == psSquares || plot->style == psLineSquares
+                           ? QBrush(c)
+                           : QBrush(QColorOf(color_)));
+            for (size_t i = 0; i < plot->y.size(); ++i) {
+                const int x = int(ScreenX(plot->x[i])), y = int(ScreenY(plot->y[i]));
+                if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) continue;
                 p.drawRect(QRect(QPoint(x - pointSize_, y - pointSize_),
                                  QPoint(x + pointSize_, y + pointSize_)));
+            }
+            p.setBrush(Qt::NoBrush);
         }
-        flush();
+        const bool lines = plot->style == psLine || plot->style == psLineSquares ||
+                           plot->style == psLineHollowSquares;
+        if (!lines) continue;
+        if (!plot->lineCurrent) BuildLine(*plot, W, H);
+        for (QPolygon& run : plot->line)
+            CurveColumns::DrawWide(p, run, c);
     }
 }
 
@@ -418,7 +424,8 @@ void LMyFFTDraw::PaintOverlay(QPainter& p) const {
     const double W = PlotWidth(), H = PlotHeight();
     // The band's own curve through its integer pixels. Neighbouring points lie a pixel or so
     // apart, where a cardinal spline and the straight segments light the same pixels; the
-    // segments cost a fraction of the spline.
+    // segments cost a fraction of the spline. (Merging flat stretches would blend a few joint
+    // pixels of the translucent pen once instead of twice: the points stay as they are.)
     QPolygonF pts;
     pts.reserve(qsizetype(o.curve.size()));
     const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);

@@ -215,6 +215,50 @@ TEST(Plot, MirrorCopiesTheTotalIntoSlotZero) {
     EXPECT_EQ(mirror.Total(), source.Total());
 }
 
+// Curves are kept while their parameters stay and the total is summed only after a change:
+// whatever the order of edits, repeated edits and shared cut stages, every curve and the
+// total end exactly as a plot that was given only the final values.
+TEST(Plot, KeptCurvesEndAsAFreshPlotAfterAnyEditSequence) {
+    Plot other;
+    other.SetSection(5, 9.0, 200.0, 2.0, SectionType::Peak);
+    other.UpdateTotal();
+
+    Plot kept;
+    kept.UpdateTotal();
+    // Both cut filters use the same stage slots: each must rebuild when the other took them.
+    kept.BuildCutCurve(true, 10, 80.0);
+    kept.BuildCutCurve(false, 3, 8000.0);
+    kept.BuildCutCurve(true, 10, 80.0);
+    kept.DrawTotal(0);
+    kept.SetSection(3, 6.0, 1000.0, 1.4, SectionType::Peak);
+    kept.DrawTotal(0);
+    const auto at = [&](int slot) { return kept.sections[size_t(slot)].curve[2625]; };
+    EXPECT_EQ(kept.Total()[2625], at(3) + at(32) + at(33)); // the band reached the total
+    kept.SetSection(3, -6.0, 1000.0, 1.4, SectionType::Peak);
+    kept.UpdateTotal();
+    kept.SetSection(3, 6.0, 1000.0, 1.4, SectionType::Peak);
+    // The mirror copy replaces slot 0; its own parameters must then draw it anew.
+    kept.CopyTotalFrom(other);
+    kept.UpdateTotal();
+    kept.SetSection(0, 0.0, 1000.0, 0.4, SectionType::HighShelf);
+    kept.BuildCutCurve(true, 0, 80.0);
+    kept.BuildCutCurve(true, 10, 80.0);
+    kept.BuildCutCurve(false, 3, 8000.0);
+    kept.BuildCutCurve(false, 3, 8000.0);
+    kept.SetSection(7, 2.0, 300.0, 0.7, SectionType::LowShelf, 0.5f, 0.5f);
+    kept.SetSection(7, 2.0, 300.0, 0.7, SectionType::LowShelf);
+    kept.UpdateTotal();
+
+    Plot fresh;
+    fresh.SetSection(3, 6.0, 1000.0, 1.4, SectionType::Peak);
+    fresh.SetSection(7, 2.0, 300.0, 0.7, SectionType::LowShelf, 0.5f, 0.5f);
+    fresh.BuildCutCurve(true, 10, 80.0);
+    fresh.BuildCutCurve(false, 3, 8000.0);
+    fresh.UpdateTotal();
+    for (int slot = 0; slot <= kTotalSlot; ++slot)
+        ASSERT_EQ(kept.sections[size_t(slot)].curve, fresh.sections[size_t(slot)].curve) << slot;
+}
+
 TEST(ChannelResponse, ModelBandsReachTheEditorUnchangedAndBypassFlattens) {
     LUnitControl model;
     // Every frequency and gain index survives the editor's own conversions.

@@ -3,11 +3,23 @@
 #include "response/CutDesign.h"
 #include "response/ResponseColours.h"
 
+#include <algorithm>
+
 namespace kv90 {
 
 Plot::Plot(PlotSink* d) : draw(d) {
     for (ResponseSection& s : sections)
         s.curve.fill(0.0); // a 0 dB high shelf is flat
+    flat_.fill(true);
+}
+
+void Plot::CurveReplaced(int slot, bool flat) {
+    computed_[size_t(slot)] = false;
+    flat_[size_t(slot)] = flat;
+    if (slot < kTotalSlot) totalCurrent_ = false;
+    if (slot == kLowCutSlot || slot == kHighCutSlot)
+        cutKeys_[size_t(slot - kLowCutSlot)].valid = false;
+    if (slot >= kCutStageSlot && slot < kCutStageSlot + kCutStages) stageOwner_ = -1;
 }
 
 void Plot::Store(int slot, double gain, double freq, double q, SectionType type) {
@@ -20,25 +32,50 @@ void Plot::Store(int slot, double gain, double freq, double q, SectionType type)
 
 void Plot::SetSection(int slot, double gain, double freq, double q, SectionType type) {
     if (!ValidSlot(slot)) return;
+    ResponseSection& s = sections[size_t(slot)];
+    if (computed_[size_t(slot)] && s.gain == gain && s.freq == freq && s.q == q && s.type == type)
+        return;
     Store(slot, gain, freq, q, type);
-    sections[size_t(slot)].Compute();
+    s.Compute();
+    // A band at 0 dB is exactly flat too, and a look costs far less than adding it.
+    CurveReplaced(slot,
+                  std::all_of(s.curve.begin(), s.curve.end(), [](double v) { return v == 0.0; }));
+    computed_[size_t(slot)] = true;
 }
 
 void Plot::SetSection(int slot, double gain, double freq, double q, SectionType type, float c0,
                       float c1) {
     if (!ValidSlot(slot)) return;
-    sections[size_t(slot)].c0 = c0;
-    sections[size_t(slot)].c1 = c1;
+    ResponseSection& s = sections[size_t(slot)];
+    if (s.c0 != c0 || s.c1 != c1) computed_[size_t(slot)] = false;
+    s.c0 = c0;
+    s.c1 = c1;
     SetSection(slot, gain, freq, q, type);
 }
 
 void Plot::UpdateTotal() {
-    ResponseGrid::Column& total = sections[kTotalSlot].curve;
-    total = sections[0].curve;
-    for (int s = 1; s < kTotalSlot; ++s) {
-        const ResponseGrid::Column& c = sections[size_t(s)].curve;
-        for (int i = 0; i < kGridPoints; ++i)
-            total[i] += c[i];
+    if (totalCurrent_) return;
+    totalCurrent_ = true;
+    // Flat curves add exact zeros and are left out; the others are added in slot order, as
+    // always, a stretch of the grid at a time so the running sum stays in the nearest cache.
+    std::array<const double*, kTotalSlot> terms{};
+    int n = 0;
+    for (int s = 0; s < kTotalSlot; ++s)
+        if (!flat_[size_t(s)]) terms[size_t(n++)] = sections[size_t(s)].curve.data();
+    double* total = sections[kTotalSlot].curve.data();
+    if (n == 0) {
+        std::fill_n(total, kGridPoints, 0.0);
+        return;
+    }
+    constexpr int kStretch = 512;
+    for (int first = 0; first < kGridPoints; first += kStretch) {
+        double* t = total + first;
+        std::copy_n(terms[0] + first, kStretch, t);
+        for (int k = 1; k < n; ++k) {
+            const double* c = terms[size_t(k)] + first;
+            for (int i = 0; i < kStretch; ++i)
+                t[i] += c[i];
+        }
     }
 }
 
@@ -79,7 +116,11 @@ void Plot::BuildCutCurve(bool highPass, int slopeCode, double cornerHz) {
     constexpr double kStageQ = 0.05;
     const int target = highPass ? kLowCutSlot : kHighCutSlot;
     const CutDesign* design = CutDesignOf(slopeCode);
-    if (!design) {
+    CutKey& key = cutKeys_[size_t(target - kLowCutSlot)];
+    if (design && key.valid && key.slopeCode == slopeCode && key.cornerHz == cornerHz &&
+        stageOwner_ == target) {
+        // The same cascade, its stages untouched since: the curve stands.
+    } else if (!design) {
         // Off, the direct first-order slope, or a code no list offers (shown as off).
         const bool direct = slopeCode == 1;
         const SectionType type =
@@ -110,12 +151,16 @@ void Plot::BuildCutCurve(bool highPass, int slopeCode, double cornerHz) {
             for (int i = 0; i < kGridPoints; ++i)
                 t.curve[i] += c[i];
         }
+        CurveReplaced(target, false);
+        key = CutKey{true, slopeCode, cornerHz};
+        stageOwner_ = target;
     }
     DrawBandMarker(target, 0.0, highPass ? BlockKind::HighPass : BlockKind::LowPass);
 }
 
 void Plot::CopyTotalFrom(const Plot& source) {
     sections[0].curve = source.Total();
+    CurveReplaced(0, false);
 }
 
 BlockKind BandMarkerKind(int channel, int band) {

@@ -1,7 +1,9 @@
 // The response curves of one plot control: 49 cached sections and their total.
 //
 // Each band and cut filter keeps its own curve, so editing one band recomputes one section
-// and re-sums; the total is the sum in dB, which is the response of the cascade.
+// and re-sums; the total is the sum in dB, which is the response of the cascade. A section
+// set to the parameters it has keeps its curve, and the total is summed again only after a
+// curve changed: a refresh that rewrites every band of an unchanged channel costs no curve.
 #pragma once
 
 #include "response/PlotSink.h"
@@ -30,6 +32,7 @@ class Plot {
 
     const int count = kPlotSlots;
     PlotSink* draw = nullptr; // not owned
+    // Read freely; changed only through the members below, which keep the caches right.
     std::array<ResponseSection, kPlotSlots> sections;
 
     // Stores the parameters and recomputes the slot's curve. The first form keeps c0/c1.
@@ -58,6 +61,23 @@ class Plot {
   private:
     static bool ValidSlot(int slot) { return slot >= 0 && slot < kPlotSlots; }
     void Store(int slot, double gain, double freq, double q, SectionType type);
+    // A slot's curve was replaced by something other than its own parameters' curve.
+    void CurveReplaced(int slot, bool flat);
+
+    // computed_[s]: the curve of slot s is what its parameters give, so setting the same
+    // parameters again changes nothing. flat_[s]: the curve is all zeros (adds nothing).
+    std::array<bool, kPlotSlots> computed_{};
+    std::array<bool, kPlotSlots> flat_{};
+    bool totalCurrent_ = false;
+    // The cascade a cut slot holds and whether the stage slots still hold its stages (both
+    // cut filters share them).
+    struct CutKey {
+        bool valid = false;
+        int slopeCode = 0;
+        double cornerHz = 0;
+    };
+    std::array<CutKey, 2> cutKeys_{};
+    int stageOwner_ = -1;
 };
 
 // Marker kind of band `band` of a channel: the last three bands of the microphones and of

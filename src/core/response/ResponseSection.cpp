@@ -1,5 +1,7 @@
 #include "response/ResponseSection.h"
 
+#include "response/VectorLog.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -196,14 +198,19 @@ void ResponseSection::Compute() {
     const double* cos2 = g.Cos2().data();
     const double* sin2 = g.Sin2().data();
     // Same sums, in the same order, as the point-by-point form; 20 log10(|N| / |A|) is taken
-    // as 10 log10(|N|^2 / |A|^2) so a point costs one logarithm and no square root.
+    // as 10 log10(|N|^2 / |A|^2) so a point costs one logarithm and no square root. The
+    // ratios, their logarithms and the scaling are separate passes over the curve: each is a
+    // straight loop over arrays that runs several points at a time.
     for (int i = 0; i < kGridPoints; ++i) {
         const double nRe = c.b0 + c.b1 * cos1[i] + c.b2 * cos2[i];
         const double nIm = c.b1 * sin1[i] + c.b2 * sin2[i];
         const double aRe = 1.0 + c.a1 * cos1[i] + c.a2 * cos2[i];
         const double aIm = c.a1 * sin1[i] + c.a2 * sin2[i];
-        curve[i] = kMinusTenOverLn10 * std::log((aRe * aRe + aIm * aIm) / (nRe * nRe + nIm * nIm));
+        curve[i] = (aRe * aRe + aIm * aIm) / (nRe * nRe + nIm * nIm);
     }
+    NaturalLogs(curve.data(), curve.data(), kGridPoints);
+    for (double& v : curve)
+        v *= kMinusTenOverLn10;
 }
 
 void ComputeCurvePointByPoint(const ResponseSection& section, ResponseGrid::Column& curve) {

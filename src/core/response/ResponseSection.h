@@ -44,8 +44,8 @@ struct ResponseSection {
 
     // Bilinear-transform coefficients, prewarped at freq. A code outside 1..17 has none.
     bool Coefficients(BiquadCoefficients& out) const;
-    // Recomputes the curve from the parameters. One logarithm per point; the grid's
-    // trigonometry is shared. A code outside 1..17 gives a flat curve.
+    // Recomputes the curve from the parameters. One logarithm per point, taken a vector at a
+    // time; the grid's trigonometry is shared. A code outside 1..17 gives a flat curve.
     void Compute();
 };
 
