@@ -150,7 +150,7 @@ void LCommProc::RunWorker() {
     uint8_t buffer[256];
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int r = ::poll(fds, 2, ReplyTimeout());
+        const int r = ::poll(fds, 2, WaitMs());
         if (r < 0) {
             if (errno == EINTR) continue;
             PostLinkEvent(LinkEvent::WaitFailed, TxByte(3));
