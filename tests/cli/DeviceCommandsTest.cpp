@@ -187,6 +187,16 @@ TEST_F(DeviceTest, BadFilesExitTwoBeforeTheBoxIsTouched) {
     const auto u = Run({"--tcp", "127.0.0.1", "restore", Path("missing.unt")}, &box);
     EXPECT_EQ(u.code, kExitUsage);
     EXPECT_TRUE(opened.empty());
+    // A system block of 0xFF would have the box report U255 and sixteen empty presets.
+    LUnitControl m;
+    m.systemBlock.fill(0xFF);
+    Bytes unit = EncodeUnitFile(m);
+    std::ofstream(Path("ff.unt"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(unit.data()), std::streamsize(unit.size()));
+    const auto ff = Run({"--tcp", "127.0.0.1", "restore", Path("ff.unt")}, &box);
+    EXPECT_EQ(ff.code, kExitUsage);
+    EXPECT_NE(ff.err.find("system block byte"), std::string::npos) << ff.err;
+    EXPECT_TRUE(opened.empty());
 }
 
 namespace {

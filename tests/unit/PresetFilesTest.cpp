@@ -158,8 +158,9 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     LUnitControl m;
     test::StoreBoxPreset(m, 1, kDefaultImage);
     test::StoreBoxPreset(m, 3, kDefaultImage);
-    for (size_t i = 0; i < kSystemBlockSize; ++i)
-        m.systemBlock[i] = uint8_t(i + 0);
+    m.systemBlock[1] = m.systemBlock[3] = kStoredPresetMark;
+    m.systemBlock[17] = 2;  // power-on memory mode U01
+    m.systemBlock[18] = 16; // current preset U16
     const auto path = (dir / "room.unt").string();
     ASSERT_TRUE(SaveUnitFile(m, path));
     const Bytes file = Slurp(path);
@@ -183,7 +184,7 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     // Record 17 follows the first byte of the system block (here 0: unused).
     auto read = ReadUnitFile(path);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read.value().systemBlock[18], 18);
+    EXPECT_EQ(read.value().systemBlock, m.systemBlock);
     ASSERT_EQ(read.value().records.size(), 17u);
     EXPECT_TRUE(UnitRecordInUse(read.value().records[2]));
     EXPECT_FALSE(UnitRecordInUse(read.value().records[1]));
@@ -191,10 +192,13 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
 }
 
 // A unit file is taken only whole: its exact size, its header, every record closed by CR LF,
-// each record in use numbered for its place and holding values the box can keep.
+// each record in use numbered for its place and holding values the box can keep, and a
+// system block whose flags name only records that hold a preset and whose memory mode and
+// current preset are ones the box has.
 TEST_F(FilesTest, BadUnitFilesAreRefusedNamingWhy) {
     LUnitControl m;
     test::StoreBoxPreset(m, 2, kDefaultImage);
+    m.systemBlock[2] = kStoredPresetMark;
     const Bytes good = EncodeUnitFile(m);
     ASSERT_TRUE(DecodeUnitFile(good, good.size())) << DecodeUnitFile(good, good.size()).error();
 
@@ -219,6 +223,20 @@ TEST_F(FilesTest, BadUnitFilesAreRefusedNamingWhy) {
         // InC gain (image byte 472 + 216) of preset 2 at 200.
         {"value out of range", with(record2 + 1 + 688, 200),
          "record 2: inputs[2].gain is 200; it runs from 0 to 100"},
+        {"system block of 0xFF",
+         [&] {
+             Bytes b = good;
+             std::fill_n(b.begin() + 16, kSystemBlockSize, 0xFF);
+             return b;
+         }(),
+         "system block byte 0 (the flag of record 17) is 255 but record 17 holds no preset"},
+        {"flag without record", with(16 + 5, 0xFF),
+         "system block byte 5 (the flag of U05) is 255 but record 5 holds no preset"},
+        {"odd flag", with(16 + 2, 0x01), "system block byte 2 (the flag of U02) is 1; it must be"},
+        {"memory mode", with(16 + 17, 3),
+         "system block byte 17 (the power-on memory mode) is 3; it must be 0, 1 or 2"},
+        {"current preset", with(16 + 18, 17),
+         "system block byte 18 (the current preset) is 17; it runs from 0 to 16"},
     };
     for (const auto& c : cases) {
         auto r = ReadUnitFile(Put("bad.unt", c.bytes));
