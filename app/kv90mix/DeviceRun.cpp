@@ -3,6 +3,7 @@
 #include "DeviceChecks.h"
 #include "FileCommands.h"
 #include "PresetVerify.h"
+#include "RestoreCheck.h"
 #include "link/NetworkAddress.h"
 #include "model/BoxText.h"
 #include "model/PresetFiles.h"
@@ -65,15 +66,19 @@ bool DeviceRun::Retry(const std::string& why) {
     ++retriesUsed_;
     err_ << "kv90mix: " << why << "; linking again (retry " << retriesUsed_ << " of " << r_.retries
          << ")\n";
-    // Let the lost link's own timers (the scan's last step, the broken-link texts) run out,
-    // so they do not reach into the next attempt. Then wait a while longer, twice as long each
-    // time: a box that is out for a few seconds (restarting, a cable moved) would otherwise
-    // use up every retry before it is back.
+    // Let the lost link's own timers run out (Settle), then wait a while longer, twice as
+    // long each time: a box that is out for a few seconds (restarting, a cable moved) would
+    // otherwise use up every retry before it is back.
+    Settle(timings_.checkLink << std::min(retriesUsed_ - 1, 3));
+    return true;
+}
+
+void DeviceRun::Settle(int extraMs) {
+    // The scan's last step and the broken-link texts of a link that has ended must not reach
+    // into the next attempt.
     const int settle =
         timings_.scanLinkBroken + timings_.disconnect + timings_.scanStep + timings_.runConnect;
-    const int backoff = timings_.checkLink << std::min(retriesUsed_ - 1, 3);
-    Pump([] { return false; }, settle + backoff);
-    return true;
+    Pump([] { return false; }, settle + extraMs);
 }
 
 bool DeviceRun::LinkUp() {
@@ -128,7 +133,14 @@ bool DeviceRun::Step(Sequence sequence, const std::function<void()>& start,
             host_.failure = result->reason;
         // Only a lost link is worth another try; a refusal of the box is its answer.
         const bool lost = result->sid == "SID_LINK_BROKEN";
-        if (!lost || !resume || !Retry(host_.failure) || !LinkUp()) return false;
+        const std::string stepFailure = host_.failure;
+        if (!lost || !resume || !Retry(stepFailure)) return false;
+        if (!LinkUp()) {
+            // What the step left behind (a partial download) matters more than why the next
+            // link failed: the last line says both.
+            host_.failure = stepFailure + "; linking again failed: " + host_.failure;
+            return false;
+        }
         next = &resume;
     }
 }
@@ -184,6 +196,51 @@ int DeviceRun::Write(const Bytes& body) {
         return kExitDifferent;
     }
     out_ << "wrote " << r_.args[0] << " into the box\n";
+    return kExitOk;
+}
+
+int DeviceRun::Restore(const UnitFileContent& unit) {
+    const std::string& file = r_.args[0];
+    const size_t from = host_.results.size();
+    // A download cut off starts again from its erase: the box's state allows nothing
+    // better, and a half-written box is never left without a word.
+    const bool written = Step(
+        Sequence::Download, [&] { link_.StartDownload(unit); },
+        [&] {
+            err_ << "kv90mix: the download starts again from the beginning\n";
+            link_.StartDownload(unit);
+        });
+    if (!written)
+        return Fail(host_.failure.empty() ? "the box did not finish in time" : host_.failure);
+
+    // The box takes the file up only when it restarts: that it acknowledged the restart (or
+    // closed the link as it did) is the first sign, what it shows when linked again the proof.
+    const SequenceResult* restart = nullptr;
+    if (!Pump([&] { return (restart = host_.ResultOf(Sequence::Restart, from)) != nullptr; },
+              kOperationDeadlineMs))
+        return Fail("the box did not acknowledge its restart in time; it holds " + file +
+                    " but may still run on its old settings");
+    const bool restarted =
+        restart->Done() || restart->reason.rfind("the box closed the link", 0) == 0;
+    if (!restarted)
+        return Fail(restart->reason + "; it holds " + file +
+                    " but may still run on its old settings");
+    if (!WaitUnlinked()) return Fail("the link did not close after the restart");
+    Settle(0);
+    if (!LinkUp())
+        return Fail("the box did not come back after its restart (" + host_.failure +
+                    "); what it took up of " + file + " is unknown");
+    const auto differences =
+        RestoredStateDifferences(unit, model_, link_.CurrentPreset(), host_.presetNames);
+    if (!differences.empty()) {
+        err_ << "kv90mix: the box restarted but does not show what " << file << " holds:\n";
+        for (const std::string& line : differences)
+            err_ << "  " << line << "\n";
+        if (link_.HasTransport()) link_.Disconnect();
+        return kExitDifferent;
+    }
+    if (link_.HasTransport()) link_.Disconnect();
+    out_ << "restored " << file << " into the box; it has restarted\n";
     return kExitOk;
 }
 
@@ -247,16 +304,7 @@ int DeviceRun::Run() {
             out_ << "backed up the box into " << r.args[0] << "\n";
         }
     } else if (c == "restore") {
-        // A download cut off starts again from its erase: the box's state allows nothing
-        // better, and a half-written box is never left without a word.
-        ok = Step(
-            Sequence::Download, [&] { link_.StartDownload(unit); },
-            [&] {
-                err_ << "kv90mix: the download starts again from the beginning\n";
-                link_.StartDownload(unit);
-            });
-        ok = ok && WaitUnlinked();
-        if (ok) out_ << "restored " << r.args[0] << " into the box; it has restarted\n";
+        return Restore(unit);
     } else if (c == "store") {
         const int n = std::stoi(r.args[0]);
         ok = step(Sequence::Store, [&] { link_.StorePreset(n - 1, r.args[1]); });

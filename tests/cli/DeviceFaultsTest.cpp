@@ -74,6 +74,7 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
         {"first block", Code::Download, 1, false},
         {"second record", Code::Download, 33, false},
         {"last block", Code::Download, 64, false},
+        // Every block was confirmed, but the box never restarted into them.
         {"restart after the last block", Code::McuReset, 1, true},
     };
     for (const StopPoint& p : points) {
@@ -83,7 +84,9 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
         sim.Stop();
         ASSERT_TRUE(sim.Faults().Vanished());
         if (p.confirmed) {
-            EXPECT_EQ(r.code, kExitOk) << r.err;
+            EXPECT_EQ(r.code, kExitDifferent) << r.out;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("restart"), std::string::npos) << r.err;
             EXPECT_TRUE(sim.Box().Eeprom().IsStored(2));
         } else {
             EXPECT_EQ(r.code, kExitDifferent) << r.out;
@@ -92,6 +95,52 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
             const bool says = r.err.find("partial download") != std::string::npos ||
                               r.err.find("presets may be gone") != std::string::npos;
             EXPECT_TRUE(says) << r.err;
+        }
+    }
+}
+
+// A restore is done only once the box has restarted into what the file holds: the restart
+// frame lost once is sent again; a box that ignores it for good, or that is linked again
+// without having restarted, is a failure that names the restart.
+TEST_P(DeviceFaults, RestoreIsDoneOnlyWhenTheBoxRestartedIntoTheFile) {
+    // The file starts the box from U01 at power-on; it was on U02 when backed up.
+    Bytes bytes = Slurp(Backup(2));
+    bytes[16 + 17] = 2;
+    bytes[16 + 18] = 2;
+    const std::string unit = Path("u01.unt");
+    std::ofstream(unit, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    {
+        SCOPED_TRACE("restart ignored for good");
+        SimFaultOptions silent;
+        silent.outageCode = Code::McuReset;
+        silent.outageMs = 600'000;
+        SimService sim(silent);
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "0"});
+        sim.Stop();
+        EXPECT_EQ(r.code, kExitDifferent) << r.out;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("restart"), std::string::npos) << r.err;
+        EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 2) << "the box did not restart";
+    }
+    {
+        SCOPED_TRACE("restart frame lost once");
+        SimService sim(OutageAt(Code::McuReset, 1, 200));
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "1"});
+        sim.Stop();
+        const bool restarted = sim.Faults().FramesSeen(Code::McuReset) >= 2;
+        if (r.code == kExitOk) {
+            // Sent again and taken: the box runs U01's settings.
+            EXPECT_TRUE(restarted);
+            EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 1);
+            EXPECT_EQ(sim.Box().Image().inputs[2].gain,
+                      sim.Box().Eeprom().PresetImage(1).inputs[2].gain);
+        } else {
+            // Over TCP the outage closes the connection, which looks like a restart until the
+            // box, linked again, shows it is still on U02.
+            EXPECT_EQ(r.code, kExitDifferent);
+            EXPECT_NE(r.err.find("current preset U02"), std::string::npos) << r.err;
+            EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 2);
         }
     }
 }
