@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv90;
 namespace fs = std::filesystem;
@@ -307,4 +308,61 @@ TEST_F(FilesTest, ReplacingKeepsTheModeAndReadOnlyFilesUnlessAllowed) {
     ASSERT_TRUE(WriteFileAtomically(link, Bytes{7}));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Slurp(real), Bytes{7});
+}
+
+// New files are created as the umask says; replaced ones keep their mode (above).
+TEST_F(FilesTest, NewFilesHonourTheUmask) {
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t saved = ::umask(mask);
+        const std::string path = (dir / "new.prs").string();
+        const auto r = WriteFileAtomically(path, Bytes{1});
+        ::umask(saved);
+        ASSERT_TRUE(r) << r.error();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        fs::remove(path);
+    }
+}
+
+// In a sticky world-writable folder (as /tmp), a link another user planted is not followed,
+// and no link leads a write into another user's file: the file it names stays as it was.
+TEST_F(FilesTest, PlantedLinksAreRefusedAndTheirTargetsUntouched) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to give files to another user";
+    constexpr uid_t kOther = 65534;
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string secret = Put("secret.prs", Bytes{1, 2, 3});
+    ::chmod(secret.c_str(), 0600);
+    const std::string theirs = Put("theirs.prs", Bytes{4, 5});
+    ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+
+    const struct {
+        const char* what;
+        std::string target;
+        uid_t linkOwner;
+        const char* reason;
+    } cases[] = {
+        {"planted by another user", secret, kOther, "made by another user"},
+        {"ours, to another user's file", theirs, 0, "file of another user"},
+    };
+    for (const auto& c : cases) {
+        const fs::path link = shared / "live.prs";
+        const Bytes before = Slurp(c.target);
+        fs::create_symlink(c.target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const auto r = WriteFileAtomically(link.string(), Bytes{9});
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
+        EXPECT_TRUE(CannotReplace(link.string())) << c.what;
+        EXPECT_EQ(Slurp(c.target), before) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        fs::remove(link);
+    }
+    // A link of our own to a file of our own is still followed.
+    const fs::path link = shared / "mine.prs";
+    fs::create_symlink(secret, link);
+    ASSERT_TRUE(WriteFileAtomically(link.string(), Bytes{7}));
+    EXPECT_EQ(Slurp(secret), Bytes{7});
 }
