@@ -1,5 +1,6 @@
 #include "DeviceRun.h"
 
+#include "CliText.h"
 #include "DeviceChecks.h"
 #include "FileCommands.h"
 #include "PresetVerify.h"
@@ -50,13 +51,14 @@ DeviceRun::DeviceRun(const DeviceRequest& request, ChannelFactory& channels, std
       host_(err, terminal), link_(model_, host_.Views(), channels, timings) {}
 
 int DeviceRun::Fail(const std::string& reason) {
-    err_ << "kv90mix: " << reason << "\n";
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(reason) << "\n";
     if (link_.HasTransport()) link_.Disconnect();
     return kExitDifferent;
 }
 
 int DeviceRun::FileFail(const std::string& file, const std::string& reason) {
-    err_ << "kv90mix: " << file << ": " << reason << "\n";
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(file) << ": "
+         << cmdline::SafeForTerminal(reason) << "\n";
     if (link_.HasTransport()) link_.Disconnect();
     return kExitUsage;
 }
@@ -64,8 +66,8 @@ int DeviceRun::FileFail(const std::string& file, const std::string& reason) {
 bool DeviceRun::Retry(const std::string& why) {
     if (retriesUsed_ >= r_.retries) return false;
     ++retriesUsed_;
-    err_ << "kv90mix: " << why << "; linking again (retry " << retriesUsed_ << " of " << r_.retries
-         << ")\n";
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(why) << "; linking again (retry "
+         << retriesUsed_ << " of " << r_.retries << ")\n";
     // Let the lost link's own timers run out (Settle), then wait a while longer, twice as
     // long each time: a box that is out for a few seconds (restarting, a cable moved) would
     // otherwise use up every retry before it is back.
@@ -199,6 +201,34 @@ int DeviceRun::Write(const Bytes& body) {
     return kExitOk;
 }
 
+int DeviceRun::Backup(Replace replace) {
+    const std::string& file = r_.args[0];
+    // A backup cut off goes on with the preset it was reading; those before it are kept.
+    auto upload = [&] {
+        return Step(
+            Sequence::Upload, [&] { link_.UploadUnit(); },
+            [&] { link_.UploadUnit(link_.UploadPresetIndex()); });
+    };
+    auto failed = [&] {
+        return Fail(host_.failure.empty() ? "the box did not finish in time" : host_.failure);
+    };
+    if (!upload()) return failed();
+    // The box has one selected preset for all its links: another program selecting one while
+    // this reads blocks would mix two presets into one record. A second read giving the same
+    // bytes shows that nobody did.
+    const Bytes first = EncodeUnitFile(model_);
+    if (!upload()) return failed();
+    if (EncodeUnitFile(model_) != first)
+        return Fail("another program changed the box's selected preset during the backup; " + file +
+                    " was not written (programs that share a box link through the " +
+                    "venue controller's shared port)");
+    if (auto saved = SaveUnitFile(model_, file, replace); !saved)
+        return FileFail(file, saved.error());
+    if (link_.HasTransport()) link_.Disconnect();
+    out_ << "backed up the box into " << file << "\n";
+    return kExitOk;
+}
+
 int DeviceRun::Restore(const UnitFileContent& unit) {
     const std::string& file = r_.args[0];
     const size_t from = host_.results.size();
@@ -247,8 +277,8 @@ int DeviceRun::Restore(const UnitFileContent& unit) {
 int DeviceRun::Run() {
     const DeviceRequest& r = r_;
     if (auto bad = CheckBeforeLinking(r)) {
-        err_ << "kv90mix: " << *bad << "\n";
-        return kExitUsage;
+        err_ << "kv90mix: " << cmdline::SafeForTerminal(bad->reason) << "\n";
+        return bad->usage ? kExitUsage : kExitDifferent;
     }
     // Files are checked before the box is touched.
     Bytes presetBody;
@@ -294,15 +324,7 @@ int DeviceRun::Run() {
     } else if (c == "write") {
         return Write(presetBody);
     } else if (c == "backup") {
-        // A backup cut off goes on with the preset it was reading; those before it are kept.
-        ok = Step(
-            Sequence::Upload, [&] { link_.UploadUnit(); },
-            [&] { link_.UploadUnit(link_.UploadPresetIndex()); });
-        if (ok) {
-            if (auto saved = SaveUnitFile(model_, r.args[0], replace); !saved)
-                return FileFail(r.args[0], saved.error());
-            out_ << "backed up the box into " << r.args[0] << "\n";
-        }
+        return Backup(replace);
     } else if (c == "restore") {
         return Restore(unit);
     } else if (c == "store") {

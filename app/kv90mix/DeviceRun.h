@@ -11,6 +11,7 @@
 #include "ConsoleHost.h"
 #include "DeviceCommands.h"
 #include "link/LinkManager.h"
+#include "model/FileIo.h"
 #include "model/PresetFiles.h"
 
 #include <functional>
@@ -43,6 +44,8 @@ class DeviceRun {
     int FileFail(const std::string& file, const std::string& reason);
 
     int Write(const Bytes& body);
+    // Every stored preset, read twice: only the same bytes both times are written.
+    int Backup(Replace replace);
     // Download, restart, and a new link that shows the box holds the file.
     int Restore(const UnitFileContent& unit);
     void PrintInfo();

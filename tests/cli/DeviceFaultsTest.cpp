@@ -8,9 +8,17 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kv90;
 using namespace kv90::cli;
@@ -153,8 +161,8 @@ TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
         {"second preset", Cmd::SelectPreset, 2, false},
         {"middle block", Cmd::ReadPresetBlock, 10, false},
         {"last block", Cmd::ReadPresetBlock, 64, false},
-        // The first poll ends the link's own read.
-        {"poll after the last block", Cmd::Poll, 2, true},
+        // The first poll ends the link's own read, the second the first of the two reads.
+        {"poll after the check read", Cmd::Poll, 3, true},
     };
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
@@ -169,6 +177,58 @@ TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
             EXPECT_NE(r.err.find("the link to the box was lost"), std::string::npos) << r.err;
             EXPECT_FALSE(fs::exists(file));
         }
+    }
+}
+
+// Another program on the box's other port keeps selecting presets while a backup reads
+// them: the backup is refused, or (if it happened to read around every change) exact; never
+// a file with blocks of two presets.
+TEST_P(DeviceFaults, BackupWithAnotherProgramSelectingIsExactOrRefused) {
+    const Bytes reference = Slurp(Backup(3));
+    SimService sim({}, Presets(3));
+    // The other program: over the terminal when the backup runs over TCP, and the other way.
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        const Medium otherMedium = GetParam() == Medium::Tcp ? Medium::Pty : Medium::Tcp;
+        int fd = -1;
+        if (otherMedium == Medium::Pty) {
+            fd = ::open(sim.PtyPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            termios t{};
+            ::tcgetattr(fd, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd, TCSANOW, &t);
+        } else {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(uint16_t(sim.Port()));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+        for (int n = 0; !stop; ++n) {
+            const Bytes select =
+                EncodeFrame(CM_MCS_CMD(1, Cmd::SelectPreset, 1 + n % 3), FrameMode::Framed);
+            [[maybe_unused]] ssize_t w = ::write(fd, select.data(), select.size());
+            uint8_t drain[512];
+            while (::read(fd, drain, sizeof drain) > 0) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+        ::close(fd);
+    });
+    const std::string file = Path("shared.unt");
+    const CliOutcome r = RunOnSim(sim, GetParam(), {"backup", file}, {"--retries", "0"});
+    stop = true;
+    other.join();
+    if (r.code == kExitOk) {
+        EXPECT_EQ(Slurp(file), reference);
+    } else {
+        EXPECT_EQ(r.code, kExitDifferent);
+        EXPECT_NE(r.err.find("another program changed the box's selected preset"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 
@@ -210,8 +270,9 @@ TEST_P(DeviceFaults, LostLinksAreMadeAgainAndTheWorkGoesOn) {
         ASSERT_EQ(r.code, kExitOk) << r.err;
         EXPECT_NE(r.err.find("linking again (retry 1 of 3)"), std::string::npos) << r.err;
         EXPECT_EQ(Slurp(file), reference);
-        // Presets 1 and 2, then 2 again and 3: preset 1 was not read twice.
-        EXPECT_EQ(sim.Faults().FramesSeen(Cmd::SelectPreset), 4u);
+        // Presets 1 and 2, then 2 again and 3, then the check read of all three: preset 1
+        // was not read again after the lost link.
+        EXPECT_EQ(sim.Faults().FramesSeen(Cmd::SelectPreset), 7u);
     }
     {
         SCOPED_TRACE("restore");

@@ -175,8 +175,8 @@ void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
 
 void LinkManager::SaveUpload() {
     tmInLevelDet_.start();
-    // The upload has ended at its last block already; another sequence may be under way now.
-    if (active_ == Sequence::Upload) EndSequence(Outcome::Done);
+    // The upload has ended at its last block already. An upload under way now is a new one,
+    // which only its own last block ends.
     const auto chosen = Files().AskUnitFileName();
     if (chosen) {
         const std::string path = PresetFileName(*chosen, ".unt");
