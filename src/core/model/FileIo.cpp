@@ -117,6 +117,8 @@ Result<FileBytes> ReadFileBytes(const std::string& path, size_t limit) {
 
 std::optional<std::string> CannotReplace(const std::string& path, Replace replace) {
     namespace fs = std::filesystem;
+    if (path.empty()) return "the file name is empty";
+    if (fs::path(path).filename().empty()) return "names a folder, not a file";
     if (auto bad = UntrustedLink(path)) return bad;
     const fs::path target = Target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
