@@ -55,7 +55,7 @@ test-san: build-san
 # The transports' threads under ThreadSanitizer (clang): only the link and link-manager
 # suites are configured and built there.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS := link_assembler_test link_queue_test link_sim_test link_timing_test \
+TSAN_TESTS := link_assembler_test link_queue_test link_late_reply_test link_sim_test link_timing_test \
   link_close_test link_safety_test link_manager_test link_sequences_test link_transport_test
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

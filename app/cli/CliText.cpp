@@ -188,6 +188,41 @@ std::vector<const CLI::Option*> NamedOptions(const CLI::App& command) {
     return command.get_options([](const CLI::Option* o) { return o->nonpositional(); });
 }
 
+std::string SafeForTerminal(std::string_view text, size_t maxBytes) {
+    std::string out;
+    size_t i = 0;
+    auto hex = [&](uint8_t b) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    };
+    while (i < text.size() && out.size() < maxBytes) {
+        const auto b = uint8_t(text[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence of a printable character is kept whole; the C1
+        // controls (U+0080..U+009F) are not printable.
+        const size_t n = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+        bool good = n != 0 && b < 0xF5 && i + n <= text.size();
+        for (size_t k = 1; good && k < n; ++k)
+            good = (uint8_t(text[i + k]) & 0xC0) == 0x80;
+        if (good && b == 0xC2 && uint8_t(text[i + 1]) < 0xA0) good = false;
+        if (good) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            hex(b);
+            ++i;
+        }
+    }
+    if (i < text.size()) out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+    return out;
+}
+
 std::optional<int> ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
                              std::ostream& err, const SynopsisFn& synopsis) {
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them backwards
@@ -203,7 +238,8 @@ std::optional<int> ParseArgs(CLI::App& app, const std::vector<std::string>& args
         std::string path;
         for (const CLI::App* a = where; a && a != &app; a = a->get_parent())
             path = a->get_name() + (path.empty() ? "" : " " + path);
-        err << app.get_name() << ": " << (path.empty() ? "" : path + ": ") << Reason(app, *where, e)
+        err << app.get_name() << ": " << (path.empty() ? "" : path + ": ")
+            << SafeForTerminal(Reason(app, *where, e))
             << "; usage: " << PlainText(synopsis(*where, true)) << "\n";
         return kUsageExit;
     }

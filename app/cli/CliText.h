@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -54,6 +55,11 @@ std::vector<const CLI::App*> Subcommands(const CLI::App& command);
 bool TakesValue(const CLI::Option& option);
 // Options a reader should know of: not the positionals.
 std::vector<const CLI::Option*> NamedOptions(const CLI::App& command);
+
+// Text from arguments and files made fit for one line of a terminal: control characters
+// (escape sequences among them) and bytes that are not UTF-8 shown as \xNN, and anything
+// beyond `maxBytes` cut, saying how much was left out.
+std::string SafeForTerminal(std::string_view text, size_t maxBytes = 300);
 
 // Parses args (the words after the program name). Returns nothing when the line is good;
 // otherwise the exit code after printing help or the version on out (0), or the mistake as

@@ -3,6 +3,7 @@
 #include "UsageError.h"
 #include "link/NetworkAddress.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -10,6 +11,11 @@ namespace kv90::cmdline {
 
 TcpAddress ParseTcpAddress(const std::string& text, uint16_t defaultPort) {
     TcpAddress address{0, defaultPort};
+    // More than one colon, or brackets: an IPv6 address, which the box's module does not
+    // speak (for this machine, 127.0.0.1).
+    if (text.find('[') != std::string::npos || std::count(text.begin(), text.end(), ':') > 1)
+        throw UsageError("'" + text + "' is an IPv6 address; the box takes IPv4 only (give a " +
+                         "dotted IPv4 address, 127.0.0.1 for this machine)");
     std::string host = text;
     if (const auto colon = text.rfind(':'); colon != std::string::npos) {
         host = text.substr(0, colon);

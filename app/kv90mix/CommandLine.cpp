@@ -317,7 +317,14 @@ void CommandLine::DeclareBoxCommands() {
                    "A.B.C.D", "address: the module's new IPv4 address"),
         [](const std::string& v) {
             const auto ip = ParseIp(v);
-            return ip && *ip != 0 ? "" : "bad address '" + v + "'";
+            if (!ip || *ip == 0) return "bad address '" + v + "'";
+            // A box answers at one address of its own: not a this-network (0.x), multicast,
+            // reserved or broadcast one.
+            const uint32_t first = *ip >> 24;
+            if (first == 0 || first >= 224)
+                return "'" + v + "' cannot be a box's address (" +
+                       (first == 0 ? "this network" : "multicast, reserved or broadcast") + ")";
+            return std::string();
         });
     cmdline::Check(Positional(BoxCommand("lock", "lock the box's operation with a password"), 0,
                               "PASSWORD", "password: 1 to 4 characters"),

@@ -1,5 +1,6 @@
 #include "CurveCommand.h"
 
+#include "CliText.h"
 #include "CommandLine.h"
 #include "FileCommands.h"
 #include "model/LUnitControl.h"
@@ -26,7 +27,8 @@ int RunCurve(const CurveRequest& request, std::ostream& out, std::ostream& err) 
     const std::string& file = request.file;
     auto body = ReadPresetFile(file);
     if (!body) {
-        err << "kv90mix: " << file << ": " << body.error() << "\n";
+        err << "kv90mix: " << cmdline::SafeForTerminal(file) << ": "
+            << cmdline::SafeForTerminal(body.error()) << "\n";
         return kExitUsage;
     }
     LUnitControl model; // no host: applying the body sends nothing

@@ -25,6 +25,10 @@ std::optional<std::string> PromptPassword();
 // What makes the request fail before any link is tried, as one line naming what is wrong
 // (an address the loopback rule forbids, a serial port that is none, an output file that
 // cannot be written); nothing when all is well.
-std::optional<std::string> CheckBeforeLinking(const DeviceRequest& request);
+struct LinkingProblem {
+    std::string reason;
+    bool usage = true; // a mistake on the command line (exit 2), else the machine's (exit 1)
+};
+std::optional<LinkingProblem> CheckBeforeLinking(const DeviceRequest& request);
 
 } // namespace kv90::cli

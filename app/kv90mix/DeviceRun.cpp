@@ -1,8 +1,10 @@
 #include "DeviceRun.h"
 
+#include "CliText.h"
 #include "DeviceChecks.h"
 #include "FileCommands.h"
 #include "PresetVerify.h"
+#include "RestoreCheck.h"
 #include "link/NetworkAddress.h"
 #include "model/BoxText.h"
 #include "model/PresetFiles.h"
@@ -49,13 +51,14 @@ DeviceRun::DeviceRun(const DeviceRequest& request, ChannelFactory& channels, std
       host_(err, terminal), link_(model_, host_.Views(), channels, timings) {}
 
 int DeviceRun::Fail(const std::string& reason) {
-    err_ << "kv90mix: " << reason << "\n";
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(reason) << "\n";
     if (link_.HasTransport()) link_.Disconnect();
     return kExitDifferent;
 }
 
 int DeviceRun::FileFail(const std::string& file, const std::string& reason) {
-    err_ << "kv90mix: " << file << ": " << reason << "\n";
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(file) << ": "
+         << cmdline::SafeForTerminal(reason) << "\n";
     if (link_.HasTransport()) link_.Disconnect();
     return kExitUsage;
 }
@@ -63,17 +66,21 @@ int DeviceRun::FileFail(const std::string& file, const std::string& reason) {
 bool DeviceRun::Retry(const std::string& why) {
     if (retriesUsed_ >= r_.retries) return false;
     ++retriesUsed_;
-    err_ << "kv90mix: " << why << "; linking again (retry " << retriesUsed_ << " of " << r_.retries
-         << ")\n";
-    // Let the lost link's own timers (the scan's last step, the broken-link texts) run out,
-    // so they do not reach into the next attempt. Then wait a while longer, twice as long each
-    // time: a box that is out for a few seconds (restarting, a cable moved) would otherwise
-    // use up every retry before it is back.
+    err_ << "kv90mix: " << cmdline::SafeForTerminal(why) << "; linking again (retry "
+         << retriesUsed_ << " of " << r_.retries << ")\n";
+    // Let the lost link's own timers run out (Settle), then wait a while longer, twice as
+    // long each time: a box that is out for a few seconds (restarting, a cable moved) would
+    // otherwise use up every retry before it is back.
+    Settle(timings_.checkLink << std::min(retriesUsed_ - 1, 3));
+    return true;
+}
+
+void DeviceRun::Settle(int extraMs) {
+    // The scan's last step and the broken-link texts of a link that has ended must not reach
+    // into the next attempt.
     const int settle =
         timings_.scanLinkBroken + timings_.disconnect + timings_.scanStep + timings_.runConnect;
-    const int backoff = timings_.checkLink << std::min(retriesUsed_ - 1, 3);
-    Pump([] { return false; }, settle + backoff);
-    return true;
+    Pump([] { return false; }, settle + extraMs);
 }
 
 bool DeviceRun::LinkUp() {
@@ -128,7 +135,14 @@ bool DeviceRun::Step(Sequence sequence, const std::function<void()>& start,
             host_.failure = result->reason;
         // Only a lost link is worth another try; a refusal of the box is its answer.
         const bool lost = result->sid == "SID_LINK_BROKEN";
-        if (!lost || !resume || !Retry(host_.failure) || !LinkUp()) return false;
+        const std::string stepFailure = host_.failure;
+        if (!lost || !resume || !Retry(stepFailure)) return false;
+        if (!LinkUp()) {
+            // What the step left behind (a partial download) matters more than why the next
+            // link failed: the last line says both.
+            host_.failure = stepFailure + "; linking again failed: " + host_.failure;
+            return false;
+        }
         next = &resume;
     }
 }
@@ -187,11 +201,84 @@ int DeviceRun::Write(const Bytes& body) {
     return kExitOk;
 }
 
+int DeviceRun::Backup(Replace replace) {
+    const std::string& file = r_.args[0];
+    // A backup cut off goes on with the preset it was reading; those before it are kept.
+    auto upload = [&] {
+        return Step(
+            Sequence::Upload, [&] { link_.UploadUnit(); },
+            [&] { link_.UploadUnit(link_.UploadPresetIndex()); });
+    };
+    auto failed = [&] {
+        return Fail(host_.failure.empty() ? "the box did not finish in time" : host_.failure);
+    };
+    if (!upload()) return failed();
+    // The box has one selected preset for all its links: another program selecting one while
+    // this reads blocks would mix two presets into one record. A second read giving the same
+    // bytes shows that nobody did.
+    const Bytes first = EncodeUnitFile(model_);
+    if (!upload()) return failed();
+    if (EncodeUnitFile(model_) != first)
+        return Fail("another program changed the box's selected preset during the backup; " + file +
+                    " was not written (programs that share a box link through the " +
+                    "venue controller's shared port)");
+    if (auto saved = SaveUnitFile(model_, file, replace); !saved)
+        return FileFail(file, saved.error());
+    if (link_.HasTransport()) link_.Disconnect();
+    out_ << "backed up the box into " << file << "\n";
+    return kExitOk;
+}
+
+int DeviceRun::Restore(const UnitFileContent& unit) {
+    const std::string& file = r_.args[0];
+    const size_t from = host_.results.size();
+    // A download cut off starts again from its erase: the box's state allows nothing
+    // better, and a half-written box is never left without a word.
+    const bool written = Step(
+        Sequence::Download, [&] { link_.StartDownload(unit); },
+        [&] {
+            err_ << "kv90mix: the download starts again from the beginning\n";
+            link_.StartDownload(unit);
+        });
+    if (!written)
+        return Fail(host_.failure.empty() ? "the box did not finish in time" : host_.failure);
+
+    // The box takes the file up only when it restarts: that it acknowledged the restart (or
+    // closed the link as it did) is the first sign, what it shows when linked again the proof.
+    const SequenceResult* restart = nullptr;
+    if (!Pump([&] { return (restart = host_.ResultOf(Sequence::Restart, from)) != nullptr; },
+              kOperationDeadlineMs))
+        return Fail("the box did not acknowledge its restart in time; it holds " + file +
+                    " but may still run on its old settings");
+    const bool restarted =
+        restart->Done() || restart->reason.rfind("the box closed the link", 0) == 0;
+    if (!restarted)
+        return Fail(restart->reason + "; it holds " + file +
+                    " but may still run on its old settings");
+    if (!WaitUnlinked()) return Fail("the link did not close after the restart");
+    Settle(0);
+    if (!LinkUp())
+        return Fail("the box did not come back after its restart (" + host_.failure +
+                    "); what it took up of " + file + " is unknown");
+    const auto differences =
+        RestoredStateDifferences(unit, model_, link_.CurrentPreset(), host_.presetNames);
+    if (!differences.empty()) {
+        err_ << "kv90mix: the box restarted but does not show what " << file << " holds:\n";
+        for (const std::string& line : differences)
+            err_ << "  " << line << "\n";
+        if (link_.HasTransport()) link_.Disconnect();
+        return kExitDifferent;
+    }
+    if (link_.HasTransport()) link_.Disconnect();
+    out_ << "restored " << file << " into the box; it has restarted\n";
+    return kExitOk;
+}
+
 int DeviceRun::Run() {
     const DeviceRequest& r = r_;
     if (auto bad = CheckBeforeLinking(r)) {
-        err_ << "kv90mix: " << *bad << "\n";
-        return kExitUsage;
+        err_ << "kv90mix: " << cmdline::SafeForTerminal(bad->reason) << "\n";
+        return bad->usage ? kExitUsage : kExitDifferent;
     }
     // Files are checked before the box is touched.
     Bytes presetBody;
@@ -237,26 +324,9 @@ int DeviceRun::Run() {
     } else if (c == "write") {
         return Write(presetBody);
     } else if (c == "backup") {
-        // A backup cut off goes on with the preset it was reading; those before it are kept.
-        ok = Step(
-            Sequence::Upload, [&] { link_.UploadUnit(); },
-            [&] { link_.UploadUnit(link_.UploadPresetIndex()); });
-        if (ok) {
-            if (auto saved = SaveUnitFile(model_, r.args[0], replace); !saved)
-                return FileFail(r.args[0], saved.error());
-            out_ << "backed up the box into " << r.args[0] << "\n";
-        }
+        return Backup(replace);
     } else if (c == "restore") {
-        // A download cut off starts again from its erase: the box's state allows nothing
-        // better, and a half-written box is never left without a word.
-        ok = Step(
-            Sequence::Download, [&] { link_.StartDownload(unit); },
-            [&] {
-                err_ << "kv90mix: the download starts again from the beginning\n";
-                link_.StartDownload(unit);
-            });
-        ok = ok && WaitUnlinked();
-        if (ok) out_ << "restored " << r.args[0] << " into the box; it has restarted\n";
+        return Restore(unit);
     } else if (c == "store") {
         const int n = std::stoi(r.args[0]);
         ok = step(Sequence::Store, [&] { link_.StorePreset(n - 1, r.args[1]); });

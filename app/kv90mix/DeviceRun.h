@@ -11,6 +11,8 @@
 #include "ConsoleHost.h"
 #include "DeviceCommands.h"
 #include "link/LinkManager.h"
+#include "model/FileIo.h"
+#include "model/PresetFiles.h"
 
 #include <functional>
 #include <ostream>
@@ -29,6 +31,8 @@ class DeviceRun {
     bool LinkUp();
     // Uses up one retry, saying why on stderr; false when none is left.
     bool Retry(const std::string& why);
+    // Waits until the timers of a link that has ended have run out, and `extraMs` more.
+    void Settle(int extraMs);
     // Runs `start` and waits for `sequence`; after a lost link, links again and runs
     // `resume` (when there is one) until it ends or the retries are used up.
     bool Step(Sequence sequence, const std::function<void()>& start,
@@ -40,6 +44,10 @@ class DeviceRun {
     int FileFail(const std::string& file, const std::string& reason);
 
     int Write(const Bytes& body);
+    // Every stored preset, read twice: only the same bytes both times are written.
+    int Backup(Replace replace);
+    // Download, restart, and a new link that shows the box holds the file.
+    int Restore(const UnitFileContent& unit);
     void PrintInfo();
 
     const DeviceRequest& r_;

@@ -1,5 +1,6 @@
 #include "EqCommands.h"
 
+#include "CliText.h"
 #include "EqReport.h"
 #include "FileCommands.h"
 #include "eqfile/EqExport.h"
@@ -18,16 +19,17 @@ namespace {
 constexpr size_t kBadLinesNamed = 8;
 
 int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
-    err << "kv90mix: " << file << ": " << reason << "\n";
+    err << "kv90mix: " << cmdline::SafeForTerminal(file) << ": " << cmdline::SafeForTerminal(reason)
+        << "\n";
     return kExitUsage;
 }
 
 // One line: the first bad line with its reason, then the numbers of the others.
 int FailLines(std::ostream& err, const std::string& file, const std::vector<EqLineError>& errors) {
     const EqLineError& first = errors.front();
-    err << "kv90mix: " << file;
+    err << "kv90mix: " << cmdline::SafeForTerminal(file);
     if (first.line > 0) err << ":" << first.line;
-    err << ": " << first.reason;
+    err << ": " << cmdline::SafeForTerminal(first.reason);
     if (errors.size() > 1) {
         err << " (and " << errors.size() - 1 << " more bad line" << (errors.size() > 2 ? "s" : "")
             << ":";

@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "CliText.h"
 #include "CommandLine.h"
 #include "Json.h"
 #include "TextReport.h"
@@ -14,7 +15,8 @@ namespace kv90::cli {
 namespace {
 
 int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
-    err << "kv90mix: " << file << ": " << reason << "\n";
+    err << "kv90mix: " << cmdline::SafeForTerminal(file) << ": " << cmdline::SafeForTerminal(reason)
+        << "\n";
     return kExitUsage;
 }
 

@@ -1,4 +1,5 @@
 // kv90mix: the command-line tool for installers and scripts.
+#include "CliText.h"
 #include "CommandLine.h"
 #include "DeviceChecks.h"
 #include "FileCommands.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
 
     DeviceRequest r = *line.Device();
     if (auto env = TakePasswordFromEnvironment(r); !env) {
-        std::cerr << "kv90mix: " << env.error() << "\n";
+        std::cerr << "kv90mix: " << kv90::cmdline::SafeForTerminal(env.error()) << "\n";
         return kExitUsage;
     }
     if (::isatty(0)) r.askPassword = PromptPassword;

@@ -10,12 +10,20 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kv90;
 using namespace kv90::cli;
@@ -75,6 +83,11 @@ TEST(DeviceArgs, ParsedOrRefusedWithAReason) {
         {"--usb", "recall", "-1"},
         {"--usb", "memory-mode", "on"},
         {"--usb", "set-module-ip", "1.2.3"},
+        {"--usb", "set-module-ip", "255.255.255.255"},
+        {"--usb", "set-module-ip", "224.0.0.1"},
+        {"--usb", "set-module-ip", "0.1.2.3"},
+        {"--tcp", "::1", "info"},
+        {"--tcp", "[::1]:9761", "info"},
         {"--usb", "lock", "12345"},
         {"--usb", "--password", "", "info"},
         {"--usb", "read"},
@@ -85,6 +98,42 @@ TEST(DeviceArgs, ParsedOrRefusedWithAReason) {
             joined += a + " ";
         EXPECT_FALSE(ParseDeviceRequest(args)) << joined;
     }
+}
+
+// Small mistakes, each refused before the box is touched and said plainly on one line.
+TEST_F(DeviceTest, SmallMistakesAreRefusedAtOnceOnOneSafeLine) {
+    SimBox box;
+    const std::string escape = "\x1b]0;owned\x07\x1b[31m";
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string mentions;
+    } cases[] = {
+        {"empty backup name", {"--tcp", "127.0.0.1", "backup", ""}, kExitUsage, "empty"},
+        {"empty read name", {"--tcp", "127.0.0.1", "read", ""}, kExitUsage, "empty"},
+        {"folder as file", {"--tcp", "127.0.0.1", "read", Path("") + "/"}, kExitUsage, "folder"},
+        {"escapes in a file name",
+         {"--tcp", "127.0.0.1", "write", Path(escape + ".prs")},
+         kExitUsage,
+         "\\x1b]0;owned\\x07\\x1b[31m"},
+        {"megabyte file name", {"--tcp", "127.0.0.1", "write", huge}, kExitUsage, "more bytes"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args, &box);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        EXPECT_TRUE(opened.empty()) << c.what;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos)
+            << c.what << ": " << r.err.substr(0, 400);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
+        EXPECT_LT(r.err.size(), 1000u) << c.what;
+    }
+    // The reason an address is refused is the right one.
+    const auto v6 = ParseDeviceRequest({"--tcp", "::1", "info"});
+    ASSERT_FALSE(v6);
+    EXPECT_NE(v6.error().find("IPv6"), std::string::npos) << v6.error();
 }
 
 TEST_F(DeviceTest, InfoReadAndWrite) {
@@ -186,6 +235,16 @@ TEST_F(DeviceTest, BadFilesExitTwoBeforeTheBoxIsTouched) {
     EXPECT_TRUE(opened.empty());
     const auto u = Run({"--tcp", "127.0.0.1", "restore", Path("missing.unt")}, &box);
     EXPECT_EQ(u.code, kExitUsage);
+    EXPECT_TRUE(opened.empty());
+    // A system block of 0xFF would have the box report U255 and sixteen empty presets.
+    LUnitControl m;
+    m.systemBlock.fill(0xFF);
+    Bytes unit = EncodeUnitFile(m);
+    std::ofstream(Path("ff.unt"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(unit.data()), std::streamsize(unit.size()));
+    const auto ff = Run({"--tcp", "127.0.0.1", "restore", Path("ff.unt")}, &box);
+    EXPECT_EQ(ff.code, kExitUsage);
+    EXPECT_NE(ff.err.find("system block byte"), std::string::npos) << ff.err;
     EXPECT_TRUE(opened.empty());
 }
 
@@ -373,4 +432,77 @@ TEST_F(DeviceTest, PasswordsNeverShow) {
     ASSERT_FALSE(env);
     EXPECT_NE(env.error().find("KV90MIX_PASSWORD: the password holds a control character"),
               std::string::npos);
+}
+
+// The password prompt turns the terminal's echo off, and back on however it ends: a line
+// typed, Ctrl-C, Ctrl-Z then the end of the program, a signal from elsewhere.
+namespace {
+
+bool EchoOn(int fd) {
+    termios t{};
+    return ::tcgetattr(fd, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
+bool ReadUntil(int master, const std::string& text, int ms) {
+    std::string seen;
+    for (int waited = 0; waited < ms; waited += 10) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) seen.append(buf, size_t(n));
+            if (seen.find(text) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PasswordPrompt, TerminalEchoComesBackOnEveryWayOut) {
+    const struct {
+        const char* what;
+        std::vector<std::string> typed; // each written after the previous took effect
+        int signal;                     // sent from outside at the end, 0 for none
+        int endSignal;                  // how the prompt's process ended, 0 for exit
+    } cases[] = {
+        {"a line typed", {"1234\n"}, 0, 0},
+        {"Ctrl-C", {"12\x03"}, 0, SIGINT},
+        {"Ctrl-Z, then ended", {"\x1a"}, SIGTERM, SIGTERM},
+        {"terminated", {}, SIGTERM, SIGTERM},
+        {"hung up", {}, SIGHUP, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto password = PromptPassword();
+            ::_exit(password == std::optional<std::string>("1234") ? 0 : 3);
+        }
+        // Keep a descriptor of the terminal itself: its settings outlive the child.
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        ASSERT_TRUE(ReadUntil(master, "Password: ", 5000));
+        EXPECT_FALSE(EchoOn(slave)) << "echo is off while the password is typed";
+        for (const std::string& keys : c.typed) {
+            ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+            ::usleep(100'000);
+        }
+        if (c.signal) {
+            ::kill(child, c.signal);
+            ::kill(child, SIGCONT); // a stopped prompt takes the signal when it runs again
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.endSignal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endSignal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_TRUE(EchoOn(slave));
+        ::close(slave);
+        ::close(master);
+    }
 }

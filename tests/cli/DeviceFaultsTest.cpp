@@ -8,9 +8,17 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kv90;
 using namespace kv90::cli;
@@ -74,6 +82,7 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
         {"first block", Code::Download, 1, false},
         {"second record", Code::Download, 33, false},
         {"last block", Code::Download, 64, false},
+        // Every block was confirmed, but the box never restarted into them.
         {"restart after the last block", Code::McuReset, 1, true},
     };
     for (const StopPoint& p : points) {
@@ -83,7 +92,9 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
         sim.Stop();
         ASSERT_TRUE(sim.Faults().Vanished());
         if (p.confirmed) {
-            EXPECT_EQ(r.code, kExitOk) << r.err;
+            EXPECT_EQ(r.code, kExitDifferent) << r.out;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("restart"), std::string::npos) << r.err;
             EXPECT_TRUE(sim.Box().Eeprom().IsStored(2));
         } else {
             EXPECT_EQ(r.code, kExitDifferent) << r.out;
@@ -96,6 +107,52 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
     }
 }
 
+// A restore is done only once the box has restarted into what the file holds: the restart
+// frame lost once is sent again; a box that ignores it for good, or that is linked again
+// without having restarted, is a failure that names the restart.
+TEST_P(DeviceFaults, RestoreIsDoneOnlyWhenTheBoxRestartedIntoTheFile) {
+    // The file starts the box from U01 at power-on; it was on U02 when backed up.
+    Bytes bytes = Slurp(Backup(2));
+    bytes[16 + 17] = 2;
+    bytes[16 + 18] = 2;
+    const std::string unit = Path("u01.unt");
+    std::ofstream(unit, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    {
+        SCOPED_TRACE("restart ignored for good");
+        SimFaultOptions silent;
+        silent.outageCode = Code::McuReset;
+        silent.outageMs = 600'000;
+        SimService sim(silent);
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "0"});
+        sim.Stop();
+        EXPECT_EQ(r.code, kExitDifferent) << r.out;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("restart"), std::string::npos) << r.err;
+        EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 2) << "the box did not restart";
+    }
+    {
+        SCOPED_TRACE("restart frame lost once");
+        SimService sim(OutageAt(Code::McuReset, 1, 200));
+        const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "1"});
+        sim.Stop();
+        const bool restarted = sim.Faults().FramesSeen(Code::McuReset) >= 2;
+        if (r.code == kExitOk) {
+            // Sent again and taken: the box runs U01's settings.
+            EXPECT_TRUE(restarted);
+            EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 1);
+            EXPECT_EQ(sim.Box().Image().inputs[2].gain,
+                      sim.Box().Eeprom().PresetImage(1).inputs[2].gain);
+        } else {
+            // Over TCP the outage closes the connection, which looks like a restart until the
+            // box, linked again, shows it is still on U02.
+            EXPECT_EQ(r.code, kExitDifferent);
+            EXPECT_NE(r.err.find("current preset U02"), std::string::npos) << r.err;
+            EXPECT_EQ(sim.Box().Eeprom().CurrentPreset(), 2);
+        }
+    }
+}
+
 // An upload cut off leaves no file; one whose every block has come is saved whole.
 TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
     const Bytes reference = Slurp(Backup(2));
@@ -104,8 +161,8 @@ TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
         {"second preset", Cmd::SelectPreset, 2, false},
         {"middle block", Cmd::ReadPresetBlock, 10, false},
         {"last block", Cmd::ReadPresetBlock, 64, false},
-        // The first poll ends the link's own read.
-        {"poll after the last block", Cmd::Poll, 2, true},
+        // The first poll ends the link's own read, the second the first of the two reads.
+        {"poll after the check read", Cmd::Poll, 3, true},
     };
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
@@ -120,6 +177,58 @@ TEST_P(DeviceFaults, BackupIsWholeOrAbsent) {
             EXPECT_NE(r.err.find("the link to the box was lost"), std::string::npos) << r.err;
             EXPECT_FALSE(fs::exists(file));
         }
+    }
+}
+
+// Another program on the box's other port keeps selecting presets while a backup reads
+// them: the backup is refused, or (if it happened to read around every change) exact; never
+// a file with blocks of two presets.
+TEST_P(DeviceFaults, BackupWithAnotherProgramSelectingIsExactOrRefused) {
+    const Bytes reference = Slurp(Backup(3));
+    SimService sim({}, Presets(3));
+    // The other program: over the terminal when the backup runs over TCP, and the other way.
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        const Medium otherMedium = GetParam() == Medium::Tcp ? Medium::Pty : Medium::Tcp;
+        int fd = -1;
+        if (otherMedium == Medium::Pty) {
+            fd = ::open(sim.PtyPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            termios t{};
+            ::tcgetattr(fd, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd, TCSANOW, &t);
+        } else {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(uint16_t(sim.Port()));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+        for (int n = 0; !stop; ++n) {
+            const Bytes select =
+                EncodeFrame(CM_MCS_CMD(1, Cmd::SelectPreset, 1 + n % 3), FrameMode::Framed);
+            [[maybe_unused]] ssize_t w = ::write(fd, select.data(), select.size());
+            uint8_t drain[512];
+            while (::read(fd, drain, sizeof drain) > 0) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+        ::close(fd);
+    });
+    const std::string file = Path("shared.unt");
+    const CliOutcome r = RunOnSim(sim, GetParam(), {"backup", file}, {"--retries", "0"});
+    stop = true;
+    other.join();
+    if (r.code == kExitOk) {
+        EXPECT_EQ(Slurp(file), reference);
+    } else {
+        EXPECT_EQ(r.code, kExitDifferent);
+        EXPECT_NE(r.err.find("another program changed the box's selected preset"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 
@@ -161,8 +270,9 @@ TEST_P(DeviceFaults, LostLinksAreMadeAgainAndTheWorkGoesOn) {
         ASSERT_EQ(r.code, kExitOk) << r.err;
         EXPECT_NE(r.err.find("linking again (retry 1 of 3)"), std::string::npos) << r.err;
         EXPECT_EQ(Slurp(file), reference);
-        // Presets 1 and 2, then 2 again and 3: preset 1 was not read twice.
-        EXPECT_EQ(sim.Faults().FramesSeen(Cmd::SelectPreset), 4u);
+        // Presets 1 and 2, then 2 again and 3, then the check read of all three: preset 1
+        // was not read again after the lost link.
+        EXPECT_EQ(sim.Faults().FramesSeen(Cmd::SelectPreset), 7u);
     }
     {
         SCOPED_TRACE("restore");

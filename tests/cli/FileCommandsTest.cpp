@@ -215,12 +215,12 @@ TEST_F(CliTest, UnitShowListsRecordsAndNames) {
     LUnitControl m;
     test::StoreBoxPreset(m, 2, kDefaultImage, "Ballad ");
     test::StoreBoxPreset(m, 5, kDefaultImage, "Rock 5 ");
-    m.systemBlock[0] = 0x00;
-    m.systemBlock[1] = 0xAB;
+    m.systemBlock[2] = 0xFF;
+    m.systemBlock[17] = 2;
     ASSERT_TRUE(SaveUnitFile(m, Path("room.unt")));
     const Outcome text = Unt({"show", Path("room.unt")});
     ASSERT_EQ(text.code, kExitOk) << text.err;
-    EXPECT_NE(text.out.find("system block: 00 AB 00"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("system block: 00 00 FF 00"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("U02  \"Ballad \""), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("U05  \"Rock 5 \""), std::string::npos);
     EXPECT_NE(text.out.find("U01  (empty)"), std::string::npos);

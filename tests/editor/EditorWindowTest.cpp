@@ -8,6 +8,7 @@
 #include "editor/texts/Texts.h"
 #include "support/EditorRig.h"
 #include "support/LinkTestKit.h"
+#include "support/TestDir.h"
 #include "widgets/LProgressBar.h"
 #include "widgets/LRectLed.h"
 
@@ -20,7 +21,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv90;
 using namespace kv90::test;
@@ -235,6 +239,47 @@ TEST(EditorLink, ALostLinkShowsLinkBrokenAndTheWindowStaysUsable) {
     rig.Find<QSlider>("isGainInC")->setValue(20);
     EXPECT_EQ(rig.window->Session().Model().image.inputs[2].gain, 20);
     EXPECT_EQ(rig.Find<QLineEdit>("cvdGainBackupInC")->text(), "20");
+}
+
+// The lock and the socket live only in a folder no other user can write to. With no such
+// folder (the runtime folder and our own one under the temporary folder open to others),
+// every start runs: none exits, no raise is sent, nothing is created there.
+TEST(EditorInstance, UntrustedFoldersAreNotUsed) {
+    TestDir dir("kv90instance");
+    const QString key = QString("kv90mix-editor-test-%1").arg(QCoreApplication::applicationPid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const std::string open = dir.File("open"), tmp = dir.File("tmp");
+    const std::string own = tmp + "/kv90mix-" + std::to_string(::geteuid());
+    std::filesystem::create_directories(open);
+    std::filesystem::create_directories(own);
+    ::chmod(open.c_str(), 0777);
+    ::chmod(own.c_str(), 0777);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(open));
+    qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+    {
+        EXPECT_FALSE(SingleInstance::PrivateFolder());
+        SingleInstance first(key);
+        int raised = 0;
+        EXPECT_TRUE(first.Claim([&] { ++raised; }));
+        SingleInstance second(key);
+        EXPECT_TRUE(second.Claim([] {}));
+        PumpFor(200);
+        EXPECT_EQ(raised, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(open));
+        EXPECT_TRUE(std::filesystem::is_empty(own));
+    }
+    // A runtime folder of our own, 0700, is used.
+    ::chmod(open.c_str(), 0700);
+    EXPECT_EQ(SingleInstance::PrivateFolder(), QString::fromStdString(open));
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }
 
 // A second start asks the running one to come forward and ends.

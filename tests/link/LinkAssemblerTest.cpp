@@ -181,25 +181,32 @@ INSTANTIATE_TEST_SUITE_P(Transports, ReceivePath,
                          ::testing::Values(Kind::Usb, Kind::Tcp, Kind::Pty),
                          [](const auto& info) { return KindName(info.param); });
 
-// A read of five bytes or fewer is a broken reply on TCP: the last frame goes out again and
-// the bytes are dropped; a whole reply afterwards is delivered as usual.
-TEST(TcpReceive, ShortReadResendsTheLastFrame) {
+// TCP is a byte stream: a reply cut into two reads at any point, even into a first read of
+// 100 bytes and a second of a few, is assembled and delivered once, and nothing is resent.
+TEST(TcpReceive, ReplySplitAtEveryLengthIsDeliveredWhole) {
     LinkRig rig(Kind::Tcp, false);
     ASSERT_TRUE(rig.Open());
-    const Bytes request = EncodeFrame(CM_MCS_CMD(1, 20), FrameMode::Framed);
-    rig.Link().Send(request, false);
-    ASSERT_TRUE(WaitFor([&] { return rig.Written().size() == 1; }, 2000));
-    rig.Inject(Slice(kA, 0, 4));
-    ASSERT_TRUE(WaitFor([&] { return rig.Written().size() == 2; }, 2000));
-    EXPECT_EQ(rig.Written()[1].bytes, request);
-    rig.Inject(kA);
-    ASSERT_TRUE(WaitFor([&] { return !rig.owner.frames.empty(); }, 2000));
+    rig.Link().SetReplyTimeout(5000);
+    rig.Link().SetKeepAliveInterval(60000);
+    // An identification text of 95 characters makes a reply of 104 bytes.
+    const std::string id = "KV-90MIX V010 20150725" + std::string(73, 'x');
+    const Bytes reply = EncodeReplyFrame(1, 82, Bytes(id.begin(), id.end()));
+    ASSERT_EQ(reply.size(), 104u);
+    const Bytes request = EncodeFrame(CM_MCS_CMD(1, 82), FrameMode::Framed);
+    for (size_t cut = 1; cut < reply.size(); ++cut) {
+        const size_t sent = rig.Written().size();
+        rig.Link().Send(request, true);
+        ASSERT_TRUE(WaitFor([&] { return rig.Written().size() == sent + 1; }, 2000));
+        rig.Inject(Slice(reply, 0, cut));
+        PumpFor(3); // a read of its own
+        rig.Inject(Slice(reply, cut, reply.size()));
+        ASSERT_TRUE(WaitFor([&] { return rig.owner.frames.size() == cut; }, 2000))
+            << "cut after " << cut << " bytes";
+        EXPECT_EQ(rig.owner.frames.back().bytes, reply) << "cut after " << cut << " bytes";
+        ASSERT_TRUE(WaitFor([&] { return !rig.Link().IsBusy(); }, 2000));
+    }
     PumpFor(20);
-    ASSERT_EQ(rig.owner.frames.size(), 1u);
-    EXPECT_EQ(rig.owner.frames[0].bytes, kA);
-    EXPECT_NE(std::find_if(rig.owner.monitor.begin(), rig.owner.monitor.end(),
-                           [](const std::string& l) { return l.rfind("NET RW 10 02 ", 0) == 0; }),
-              rig.owner.monitor.end());
+    EXPECT_EQ(rig.Written().size(), reply.size() - 1) << "no request went out twice";
 }
 
 } // namespace

@@ -76,6 +76,20 @@ TEST_F(TransportTest, TcpLinkReadsTheBoxAndBacksItUp) {
     fs::remove(path + ".unt");
 }
 
+// Identification texts of 92 to 96 characters make replies of 101 to 105 bytes, which a
+// socket may hand over in two reads of any size: the link is made all the same.
+TEST_F(TransportTest, TcpLinksToABoxWithALongIdentification) {
+    SimConfig config;
+    config.id = "KV-90MIX V010 20150725 " + std::string(72, '-');
+    ASSERT_EQ(config.id.size(), 95u);
+    SimService sim({}, config);
+    TransportChannels::Config channels;
+    channels.netPort = quint16(sim.Port());
+    MakeOn(channels, 0x7F000001u);
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(host.caption.substr(host.caption.size() - 14), "IP : 127.0.0.1");
+}
+
 TEST_F(TransportTest, SerialLinkOverAPseudoTerminal) {
     SimService sim({}, Presets(1));
     TransportChannels::Config config;

@@ -1,6 +1,7 @@
 // A fresh folder per test under the system's temporary folder, removed afterwards.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -12,8 +13,7 @@ class TestDir {
   public:
     explicit TestDir(const std::string& prefix)
         : path_(std::filesystem::temp_directory_path() /
-                (prefix + "-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                (prefix + "-" + std::to_string(::getpid()) + "-" + FlatTestName())) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -25,6 +25,13 @@ class TestDir {
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
   private:
+    // A parameterised test's name holds '/': one folder, not a nest whose top is left behind.
+    static std::string FlatTestName() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
+
     std::filesystem::path path_;
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv90;
 namespace fs = std::filesystem;
@@ -158,8 +159,9 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     LUnitControl m;
     test::StoreBoxPreset(m, 1, kDefaultImage);
     test::StoreBoxPreset(m, 3, kDefaultImage);
-    for (size_t i = 0; i < kSystemBlockSize; ++i)
-        m.systemBlock[i] = uint8_t(i + 0);
+    m.systemBlock[1] = m.systemBlock[3] = kStoredPresetMark;
+    m.systemBlock[17] = 2;  // power-on memory mode U01
+    m.systemBlock[18] = 16; // current preset U16
     const auto path = (dir / "room.unt").string();
     ASSERT_TRUE(SaveUnitFile(m, path));
     const Bytes file = Slurp(path);
@@ -183,7 +185,7 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
     // Record 17 follows the first byte of the system block (here 0: unused).
     auto read = ReadUnitFile(path);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read.value().systemBlock[18], 18);
+    EXPECT_EQ(read.value().systemBlock, m.systemBlock);
     ASSERT_EQ(read.value().records.size(), 17u);
     EXPECT_TRUE(UnitRecordInUse(read.value().records[2]));
     EXPECT_FALSE(UnitRecordInUse(read.value().records[1]));
@@ -191,10 +193,13 @@ TEST_F(FilesTest, UnitFileHoldsUsedRecordsAndFillsTheRest) {
 }
 
 // A unit file is taken only whole: its exact size, its header, every record closed by CR LF,
-// each record in use numbered for its place and holding values the box can keep.
+// each record in use numbered for its place and holding values the box can keep, and a
+// system block whose flags name only records that hold a preset and whose memory mode and
+// current preset are ones the box has.
 TEST_F(FilesTest, BadUnitFilesAreRefusedNamingWhy) {
     LUnitControl m;
     test::StoreBoxPreset(m, 2, kDefaultImage);
+    m.systemBlock[2] = kStoredPresetMark;
     const Bytes good = EncodeUnitFile(m);
     ASSERT_TRUE(DecodeUnitFile(good, good.size())) << DecodeUnitFile(good, good.size()).error();
 
@@ -219,6 +224,20 @@ TEST_F(FilesTest, BadUnitFilesAreRefusedNamingWhy) {
         // InC gain (image byte 472 + 216) of preset 2 at 200.
         {"value out of range", with(record2 + 1 + 688, 200),
          "record 2: inputs[2].gain is 200; it runs from 0 to 100"},
+        {"system block of 0xFF",
+         [&] {
+             Bytes b = good;
+             std::fill_n(b.begin() + 16, kSystemBlockSize, 0xFF);
+             return b;
+         }(),
+         "system block byte 0 (the flag of record 17) is 255 but record 17 holds no preset"},
+        {"flag without record", with(16 + 5, 0xFF),
+         "system block byte 5 (the flag of U05) is 255 but record 5 holds no preset"},
+        {"odd flag", with(16 + 2, 0x01), "system block byte 2 (the flag of U02) is 1; it must be"},
+        {"memory mode", with(16 + 17, 3),
+         "system block byte 17 (the power-on memory mode) is 3; it must be 0, 1 or 2"},
+        {"current preset", with(16 + 18, 17),
+         "system block byte 18 (the current preset) is 17; it runs from 0 to 16"},
     };
     for (const auto& c : cases) {
         auto r = ReadUnitFile(Put("bad.unt", c.bytes));
@@ -289,4 +308,61 @@ TEST_F(FilesTest, ReplacingKeepsTheModeAndReadOnlyFilesUnlessAllowed) {
     ASSERT_TRUE(WriteFileAtomically(link, Bytes{7}));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Slurp(real), Bytes{7});
+}
+
+// New files are created as the umask says; replaced ones keep their mode (above).
+TEST_F(FilesTest, NewFilesHonourTheUmask) {
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t saved = ::umask(mask);
+        const std::string path = (dir / "new.prs").string();
+        const auto r = WriteFileAtomically(path, Bytes{1});
+        ::umask(saved);
+        ASSERT_TRUE(r) << r.error();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        fs::remove(path);
+    }
+}
+
+// In a sticky world-writable folder (as /tmp), a link another user planted is not followed,
+// and no link leads a write into another user's file: the file it names stays as it was.
+TEST_F(FilesTest, PlantedLinksAreRefusedAndTheirTargetsUntouched) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to give files to another user";
+    constexpr uid_t kOther = 65534;
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string secret = Put("secret.prs", Bytes{1, 2, 3});
+    ::chmod(secret.c_str(), 0600);
+    const std::string theirs = Put("theirs.prs", Bytes{4, 5});
+    ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+
+    const struct {
+        const char* what;
+        std::string target;
+        uid_t linkOwner;
+        const char* reason;
+    } cases[] = {
+        {"planted by another user", secret, kOther, "made by another user"},
+        {"ours, to another user's file", theirs, 0, "file of another user"},
+    };
+    for (const auto& c : cases) {
+        const fs::path link = shared / "live.prs";
+        const Bytes before = Slurp(c.target);
+        fs::create_symlink(c.target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const auto r = WriteFileAtomically(link.string(), Bytes{9});
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
+        EXPECT_TRUE(CannotReplace(link.string())) << c.what;
+        EXPECT_EQ(Slurp(c.target), before) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        fs::remove(link);
+    }
+    // A link of our own to a file of our own is still followed.
+    const fs::path link = shared / "mine.prs";
+    fs::create_symlink(secret, link);
+    ASSERT_TRUE(WriteFileAtomically(link.string(), Bytes{7}));
+    EXPECT_EQ(Slurp(secret), Bytes{7});
 }

@@ -53,7 +53,7 @@ void CloseFd(int& fd) {
 
 } // namespace
 
-std::optional<std::string> LCommProc::PortProblem(const std::string& path) {
+std::optional<std::string> LCommProc::PortProblem(const std::string& path, bool* inUse) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return errno == ENOENT ? std::string("the port does not exist")
@@ -61,7 +61,11 @@ std::optional<std::string> LCommProc::PortProblem(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return "is a folder, not a serial port";
     if (!S_ISCHR(st.st_mode)) return "is not a serial port (not a terminal device)";
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot open the port: ") + std::strerror(errno);
+    if (fd < 0) {
+        const int why = errno;
+        if (inUse) *inUse = why == EBUSY;
+        return std::string("cannot open the port: ") + std::strerror(why);
+    }
     const bool terminal = ::isatty(fd) == 1;
     ::close(fd);
     if (!terminal) return "is not a serial port (not a terminal device)";
@@ -150,7 +154,7 @@ void LCommProc::RunWorker() {
     uint8_t buffer[256];
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int r = ::poll(fds, 2, ReplyTimeout());
+        const int r = ::poll(fds, 2, WaitMs());
         if (r < 0) {
             if (errno == EINTR) continue;
             PostLinkEvent(LinkEvent::WaitFailed, TxByte(3));

@@ -31,7 +31,9 @@ class LCommProc : public LProtocolLink {
     // Why `path` cannot be a serial port: it does not exist, or is not a terminal device (a
     // folder, a plain file, /dev/null). Nothing when it is one. Opens it for a moment without
     // waiting on it and without making it the controlling terminal.
-    static std::optional<std::string> PortProblem(const std::string& path);
+    // inUse, if given, tells a port that exists but another program holds (not a mistake in
+    // the name).
+    static std::optional<std::string> PortProblem(const std::string& path, bool* inUse = nullptr);
 
   protected:
     bool OpenDevice() override;

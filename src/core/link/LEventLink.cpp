@@ -26,7 +26,7 @@ void LEventLink::DeliverReceived(std::span<const uint8_t> bytes) {
 
 void LEventLink::RunWorker() {
     for (;;) {
-        switch (signals_.Wait(ReplyTimeout())) {
+        switch (signals_.Wait(WaitMs())) {
         case LinkSignals::Wake::Received: {
             Bytes data;
             {

@@ -23,15 +23,12 @@ void LNetProc::PeerLost() {
 }
 
 bool LNetProc::OpenDevice() {
-    LinkOwner& owner = Owner();
-    socket_->SetMonitor([&owner](const std::string& line) { owner.OnMonitorLine(line); });
     socket_->Attach(this);
     return true;
 }
 
 void LNetProc::CloseDevice() {
     socket_->Detach(this);
-    socket_->SetMonitor({});
 }
 
 void LNetProc::Transmit(const Bytes& frame) {

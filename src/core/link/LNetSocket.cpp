@@ -4,7 +4,6 @@
 #include "link/LinkSafety.h"
 
 #include <QTcpSocket>
-#include <cstdio>
 
 namespace kv90 {
 
@@ -66,33 +65,17 @@ bool LNetSocket::IsConnected() const {
 }
 
 void LNetSocket::Write(const Bytes& frame) {
-    lastFrame_ = frame;
     if (!IsConnected()) return; // nothing to write to; time-outs tell the link manager
     socket_->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
 }
 
 void LNetSocket::OnReadyRead() {
-    while (socket_->bytesAvailable() > 0) {
-        const QByteArray chunk = socket_->read(kReadChunk);
-        if (chunk.size() > kShortRead && link_) {
-            link_->DeliverReceived(
-                {reinterpret_cast<const uint8_t*>(chunk.constData()), size_t(chunk.size())});
-            continue;
-        }
-        if (lastFrame_.empty()) continue;
-        if (monitor_) {
-            std::string line = "NET RW ";
-            char hex[4];
-            for (uint8_t b : lastFrame_) {
-                std::snprintf(hex, sizeof hex, "%02X ", b);
-                line += hex;
-            }
-            monitor_(line);
-        }
-        if (IsConnected())
-            socket_->write(reinterpret_cast<const char*>(lastFrame_.data()),
-                           qint64(lastFrame_.size()));
-    }
+    // TCP is a byte stream: a reply may come in any number of pieces, and the link's frame
+    // assembler puts them together. A piece is never a reply of its own, so none is dropped.
+    const QByteArray bytes = socket_->readAll();
+    if (bytes.isEmpty() || !link_) return;
+    link_->DeliverReceived(
+        {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
 }
 
 } // namespace kv90

@@ -1,14 +1,12 @@
 // The TCP client socket of the network link, on the owner's thread. It outlives the link
 // objects: the scan activates it before the link is opened, and each LNetProc attaches to it
-// while open. Received reads of more than five bytes go to the attached link; a shorter read
-// is taken as a broken reply, so the last frame is written again and the bytes dropped.
-// Socket errors are not reported; an unreachable box shows up as time-outs.
+// while open. Every byte read goes to the attached link, however the stream was cut into
+// reads. Socket errors are not reported; an unreachable box shows up as time-outs.
 #pragma once
 
 #include "protocol/LCmd.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +19,6 @@ class LNetProc;
 class LNetSocket {
   public:
     static constexpr quint16 kPort = 9761;
-    static constexpr int kReadChunk = 100;
-    static constexpr int kShortRead = 5;
 
     LNetSocket();
     ~LNetSocket();
@@ -38,7 +34,6 @@ class LNetSocket {
     // For the connection dialog's texts (connecting, connected, remote address).
     QTcpSocket& Socket() { return *socket_; }
 
-    // Writes a frame and keeps it for the short-read resend.
     void Write(const Bytes& frame);
     // Off (as the link manager's timings assume): a connection that closes or fails shows up
     // only as time-outs. On: the attached link reports it at once as a port error, so a box
@@ -46,10 +41,6 @@ class LNetSocket {
     void SetReportPeerLoss(bool on) { reportPeerLoss_ = on; }
     // Why the last connection attempt failed before it ever connected; empty otherwise.
     std::string ConnectProblem() const { return connectProblem_; }
-    // Where monitor lines of short-read resends go ("NET RW ").
-    void SetMonitor(std::function<void(const std::string&)> monitor) {
-        monitor_ = std::move(monitor);
-    }
 
   private:
     friend class LNetProc;
@@ -62,8 +53,6 @@ class LNetSocket {
 
     std::unique_ptr<QTcpSocket> socket_;
     LNetProc* link_ = nullptr;
-    Bytes lastFrame_;
-    std::function<void(const std::string&)> monitor_;
     bool reportPeerLoss_ = false;
     bool connectedOnce_ = false;
     std::string connectProblem_;

@@ -13,6 +13,13 @@ namespace kv90 {
 
 namespace {
 constexpr int kIdleTimeoutsBeforeEvent = 3;
+
+// How much later than expected a late duplicate may come and still be waited for: one reply
+// time-out (bounded) covers the jitter of a box that answers slowly but steadily, and costs
+// that much only when a resent frame's first transmission was lost outright.
+std::chrono::milliseconds DuplicateGrace(int replyTimeoutMs) {
+    return std::chrono::milliseconds(std::clamp(replyTimeoutMs, 50, 2000));
+}
 } // namespace
 
 // One frame handed to the owner. The worker waits for `Done`; a Close cancels the wait, and
@@ -45,7 +52,7 @@ bool LProtocolLink::Open() {
         idleCount_ = 0;
         txBuffer_[0] = 0;
         txLength_ = 0;
-        txId_ = 0;
+        flight_ = {};
     }
     stopping_ = false;
     framed_ = !rawUntilFirstSend_;
@@ -174,7 +181,6 @@ FrameId LProtocolLink::Send(const Bytes& frame, bool append) {
     FrameId id = ++lastId_;
     if (!busy_) {
         busy_ = true;
-        sendTime_ = std::chrono::steady_clock::now();
         WriteLocked(frame, id);
     } else {
         const FrameId slot = sendQueue_.Add(frame, append, id);
@@ -187,19 +193,33 @@ FrameId LProtocolLink::Send(const Bytes& frame, bool append) {
 void LProtocolLink::WriteLocked(const Bytes& frame, FrameId id) {
     std::copy(frame.begin(), frame.end(), txBuffer_.begin());
     txLength_ = frame.size();
-    txId_ = id;
+    sendTime_ = Clock::now();
+    flight_ = {};
+    flight_.id = id;
     WakeTransmit();
 }
 
-void LProtocolLink::SendNextQueued() {
-    std::lock_guard lock(lock_);
+void LProtocolLink::SendNextLocked() {
+    flight_.holding = false;
     if (sendQueue_.Empty()) {
         busy_ = false;
         return;
     }
-    sendTime_ = std::chrono::steady_clock::now();
     const SendQueue::Entry next = sendQueue_.TakeFront();
     WriteLocked(next.frame, next.id);
+}
+
+void LProtocolLink::AdvanceLocked() {
+    if (flight_.replies >= flight_.sends) {
+        SendNextLocked();
+        return;
+    }
+    // Resent: each later transmission may still be answered, about as long after this
+    // answer as it went out after the first one.
+    flight_.holding = true;
+    flight_.holdUntil =
+        Clock::now() + (flight_.lastSent - flight_.firstSent) + DuplicateGrace(replyTimeoutMs_);
+    WakeTransmit(); // the worker's wait shortens to the end of the hold
 }
 
 void LProtocolLink::TransmitPending() {
@@ -207,28 +227,50 @@ void LProtocolLink::TransmitPending() {
     {
         std::lock_guard lock(lock_);
         retryCount_ = 0;
+        // Only a frame not yet on the wire goes out here; a wake for a hold has nothing.
+        if (flight_.id == 0 || flight_.onWire || txLength_ == 0 || txBuffer_[0] == 0) return;
         frame.assign(txBuffer_.begin(), txBuffer_.begin() + txLength_);
+        flight_.onWire = true;
+        flight_.sends = 1;
+        flight_.firstSent = flight_.lastSent = Clock::now();
     }
-    if (frame.empty()) return;
     PostMonitor(TransmitPrefix(), frame);
     Transmit(frame);
 }
 
+int LProtocolLink::WaitMs() const {
+    std::lock_guard lock(lock_);
+    if (!flight_.holding) return replyTimeoutMs_;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(flight_.holdUntil - Clock::now());
+    return int(std::clamp<int64_t>(left.count(), 0, replyTimeoutMs_));
+}
+
 void LProtocolLink::HandleTimeout(bool countIdle) {
-    ++timeouts_;
     Bytes resend;
     bool post = false;
     uint8_t detail = 0;
     {
         std::lock_guard lock(lock_);
+        if (flight_.holding) {
+            // No more late duplicates are waited for; whatever comes now is unrelated.
+            if (Clock::now() >= flight_.holdUntil) SendNextLocked();
+            return;
+        }
+        ++timeouts_;
         if (retryCount_ < retryLimit_) {
             idleCount_ = 0;
-            if (txBuffer_[0] != 0) resend.assign(txBuffer_.begin(), txBuffer_.begin() + txLength_);
+            // An answered frame is not sent again: its second answer would look like the
+            // answer to the next frame.
+            if (txBuffer_[0] != 0 && flight_.onWire && !flight_.answered) {
+                resend.assign(txBuffer_.begin(), txBuffer_.begin() + txLength_);
+                ++flight_.sends;
+                flight_.lastSent = Clock::now();
+            }
             ++retryCount_;
         } else if (!countIdle || idleCount_ > kIdleTimeoutsBeforeEvent) {
             retryCount_ = 0;
             txBuffer_[0] = 0;
-            txId_ = 0;
             post = true;
             detail = txBuffer_.size() > 3 ? txBuffer_[3] : 0;
         } else {
@@ -242,8 +284,27 @@ void LProtocolLink::HandleTimeout(bool countIdle) {
     if (post) PostLinkEvent(LinkEvent::RetriesUsed, detail);
 }
 
+LProtocolLink::ReplyKind LProtocolLink::ClassifyReply(FrameId* answered) {
+    std::lock_guard lock(lock_);
+    *answered = 0;
+    if (flight_.onWire && !flight_.answered) {
+        flight_.answered = true;
+        flight_.replies = std::min(flight_.sends, flight_.replies + 1);
+        *answered = flight_.id;
+        return ReplyKind::Answer;
+    }
+    if (flight_.answered && flight_.replies < flight_.sends) {
+        if (++flight_.replies >= flight_.sends && flight_.holding) SendNextLocked();
+        return ReplyKind::LateDuplicate;
+    }
+    // While a frame is awaited or about to go out, a frame that answers nothing on the wire
+    // can only be a reply that came too late; taken as an answer it would skip a frame.
+    return busy_ ? ReplyKind::Unrelated : ReplyKind::Unsolicited;
+}
+
 bool LProtocolLink::ProcessBytes(std::span<const uint8_t> bytes) {
-    assembler_.SetRawMode(!framed_);
+    const bool framed = framed_;
+    assembler_.SetRawMode(!framed);
     std::vector<Bytes> frames;
     std::vector<Bytes> damaged;
     for (uint8_t b : bytes)
@@ -251,23 +312,36 @@ bool LProtocolLink::ProcessBytes(std::span<const uint8_t> bytes) {
     for (const Bytes& run : damaged) {
         ++damaged_;
         PostMonitor(ReceivePrefix(), run, "(damaged: dropped)");
+        // Most likely the reply to one of the transmissions, so one duplicate fewer to wait for.
+        std::lock_guard lock(lock_);
+        if (flight_.onWire && flight_.replies < flight_.sends) ++flight_.replies;
     }
     for (const Bytes& frame : frames) {
-        if (!DeliverFrame(frame)) return false;
-        SendNextQueued();
+        FrameId answered = 0;
+        const ReplyKind kind = framed ? ClassifyReply(&answered) : ReplyKind::Unsolicited;
+        if (kind == ReplyKind::LateDuplicate || kind == ReplyKind::Unrelated) {
+            ++droppedReplies_;
+            PostMonitor(ReceivePrefix(), frame,
+                        kind == ReplyKind::LateDuplicate ? "(late reply to a resent frame: dropped)"
+                                                         : "(answers no frame sent: dropped)");
+            continue;
+        }
+        if (!DeliverFrame(frame, answered)) return false;
+        if (kind == ReplyKind::Answer) {
+            std::lock_guard lock(lock_);
+            // Close may have emptied the queue meanwhile; the flight is still this frame's.
+            if (flight_.id == answered) AdvanceLocked();
+        }
     }
     return !stopping_;
 }
 
-bool LProtocolLink::DeliverFrame(const Bytes& frame) {
+bool LProtocolLink::DeliverFrame(const Bytes& frame, FrameId answered) {
     uint32_t elapsed;
-    FrameId answered;
     {
         std::lock_guard lock(lock_);
-        answered = txId_;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - sendTime_)
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sendTime_).count();
         elapsed = uint32_t(std::clamp<int64_t>(ms, 0, std::numeric_limits<uint32_t>::max()));
     }
     PostMonitor(ReceivePrefix(), frame);

@@ -78,6 +78,9 @@ class LProtocolLink {
     bool DeliveryWaiting() const;
     uint64_t TimeoutCount() const { return timeouts_; }
     uint64_t DamagedFrames() const { return damaged_; }
+    // Replies dropped because they answered nothing on the wire: late duplicates of resent
+    // frames, and frames that came while another frame was awaited.
+    uint64_t DroppedReplies() const { return droppedReplies_; }
 
   protected:
     // txCapacity: size of the transmit buffer; rawUntilFirstSend: collect raw chunks until
@@ -99,13 +102,20 @@ class LProtocolLink {
 
     // Pieces of the worker loops.
     void TransmitPending(); // the transmit event: send the buffer, retries start again
+    // How long the worker may wait for events: the reply time-out, or less while the next
+    // frame waits out the late replies of a resent one.
+    int WaitMs() const;
     // A wait time-out: resend while retries are left, then post link event 0. With
-    // countIdle the event waits for four more idle time-outs (USB, TCP).
+    // countIdle the event waits for four more idle time-outs (USB, TCP). The end of a wait
+    // for late replies sends the next frame instead.
     void HandleTimeout(bool countIdle);
-    // Runs received bytes through the assembler and hands out every completed frame. A
-    // damaged frame (bad check byte or end markers) is only shown in the monitor: it counts
-    // as no reply, so the frame in flight is resent on its time-out as if the reply had been
-    // lost. False when the link is being closed.
+    // Runs received bytes through the assembler and hands out every completed frame. Only
+    // the first reply to the frame on the wire answers it and lets the next frame out; a
+    // late duplicate of a resent frame, and a frame that comes while another is awaited
+    // but answers nothing on the wire, are shown in the monitor and dropped. A damaged
+    // frame (bad check byte or end markers) is only shown in the monitor: it counts as no
+    // reply, so the frame in flight is resent on its time-out as if the reply had been lost.
+    // False when the link is being closed.
     bool ProcessBytes(std::span<const uint8_t> bytes);
     void WorkerEnded() { open_ = false; }
 
@@ -125,11 +135,33 @@ class LProtocolLink {
 
   private:
     struct Delivery;
+    using Clock = std::chrono::steady_clock;
+
+    // The frame in the transmit buffer and what has become of it. A frame resent on a
+    // time-out can be answered once per transmission: the first answer counts, the others
+    // are late duplicates. The next frame waits for them (up to `holdUntil`), since a
+    // duplicate that came after it had gone out would be taken for its answer.
+    struct Flight {
+        FrameId id = 0;
+        bool onWire = false;
+        bool answered = false;
+        int sends = 0;   // transmissions, resends included
+        int replies = 0; // answers and damaged frames seen since the first transmission
+        Clock::time_point firstSent{};
+        Clock::time_point lastSent{};
+        bool holding = false;
+        Clock::time_point holdUntil{};
+    };
+    enum class ReplyKind { Answer, LateDuplicate, Unrelated, Unsolicited };
 
     // Copies into the transmit buffer and wakes the worker.
     void WriteLocked(const Bytes& frame, FrameId id);
-    void SendNextQueued();
-    bool DeliverFrame(const Bytes& frame);
+    // The frame on the wire was answered: the next frame goes out now, or once its late
+    // duplicates are in or overdue.
+    void AdvanceLocked();
+    void SendNextLocked();
+    ReplyKind ClassifyReply(FrameId* answered);
+    bool DeliverFrame(const Bytes& frame, FrameId answered);
     void KeepAliveTick();
     void RequestStop();
     bool WaitWorker(int timeoutMs);
@@ -142,13 +174,13 @@ class LProtocolLink {
     mutable std::mutex lock_;
     Bytes txBuffer_; // byte 0 == 0: nothing pending
     size_t txLength_ = 0;
-    FrameId txId_ = 0; // the frame in the transmit buffer; 0: none
+    Flight flight_;
     FrameId lastId_ = 0;
     bool busy_ = false;
     SendQueue sendQueue_;
     int retryCount_ = 0;
     int idleCount_ = 0;
-    std::chrono::steady_clock::time_point sendTime_{};
+    Clock::time_point sendTime_{};
 
     LFrameAssembler assembler_; // worker only
     const bool rawUntilFirstSend_;
@@ -161,6 +193,7 @@ class LProtocolLink {
     std::atomic<bool> monitor_{true};
     std::atomic<uint64_t> timeouts_{0};
     std::atomic<uint64_t> damaged_{0};
+    std::atomic<uint64_t> droppedReplies_{0};
     int keepAliveIntervalMs_ = 2000;
     int keepAliveReplyTimeoutMs_;
     int closeTimeoutMs_ = 5000;

@@ -149,6 +149,8 @@ void LinkManager::EndSequence(Outcome outcome, std::string reason, std::string s
     SequenceResult result{*active_, outcome, std::move(reason), std::move(sid)};
     active_.reset();
     fence_ = 0;
+    // The box is restarting: the link it had ends (the next one reads what it holds now).
+    if (result.sequence == Sequence::Restart) StartSingleShot(tmDisconnect_, t_.disconnect);
     Listener().SequenceEnded(result);
 }
 
@@ -348,7 +350,14 @@ void LinkManager::OnLinkEvent(int code, int /*detail*/) {
         connecting_ = false;
         ReportResult(false);
     }
-    if (connected_) DropLink();
+    if (!connected_) return;
+    // After a download, a box that closes the link is restarting; one that stops answering
+    // has not taken the restart.
+    if (active_ == Sequence::Restart && code == LinkEvent::PortError)
+        return DropLink("the box closed the link");
+    if (active_ == Sequence::Restart && code == LinkEvent::RetriesUsed)
+        return DropLink("the box did not answer");
+    DropLink();
 }
 
 void LinkManager::ComScan() {

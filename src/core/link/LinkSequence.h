@@ -13,7 +13,8 @@ enum class Sequence {
     FactoryDefault,  // the box to its factory state, then read back
     MemoryMode,      // what the box keeps over a power cycle
     Upload,          // every stored preset into a unit file
-    Download,        // a unit file into the box, which then restarts
+    Download,        // a unit file into the box
+    Restart,         // the box restarts after a download, taking up what it holds now
     PresetFileApply, // a preset file's parameters into the model and the box
     ModuleAddress,   // a new IP address for the box's network module
     Lock,            // the operation lock set; the link ends

@@ -39,6 +39,8 @@ std::string_view SequenceName(Sequence sequence) {
         return "upload";
     case Sequence::Download:
         return "download";
+    case Sequence::Restart:
+        return "restart";
     case Sequence::PresetFileApply:
         return "preset file";
     case Sequence::ModuleAddress:
@@ -69,6 +71,8 @@ std::string LinkManager::LostReason(const std::string& why) const {
         reason += " during record " + std::to_string(downloadRecordIndex_) + " of " +
                   std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
                   "; the box holds a partial download";
+    else if (active_ == Sequence::Restart)
+        reason += " after the download, before the box acknowledged its restart";
     else if (active_ == Sequence::Upload)
         reason += " while reading preset " + std::to_string(uploadPresetIndex_);
     else if (active_ == Sequence::PresetFileApply)
@@ -171,8 +175,8 @@ void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
 
 void LinkManager::SaveUpload() {
     tmInLevelDet_.start();
-    // The upload has ended at its last block already; another sequence may be under way now.
-    if (active_ == Sequence::Upload) EndSequence(Outcome::Done);
+    // The upload has ended at its last block already. An upload under way now is a new one,
+    // which only its own last block ends.
     const auto chosen = Files().AskUnitFileName();
     if (chosen) {
         const std::string path = PresetFileName(*chosen, ".unt");
@@ -263,8 +267,12 @@ void LinkManager::FinishDownload() {
     Progress().CloseProgress();
     Progress().SetProgressText("");
     Status().SetMainWindowEnabled(true);
+    // The box takes up what it now holds only when it restarts. The link is closed once the
+    // box has acknowledged the restart, not before: a restart frame that was lost is resent
+    // like any other, and one never acknowledged is a failure, not a restart.
+    BeginSequence(Sequence::Restart);
     SendCommand(CM_MCS_MCU_RESET(deviceAddress_), true);
-    StartSingleShot(tmDisconnect_, t_.disconnect);
+    EndWhenAnswered();
 }
 
 // --- presets in the box -----------------------------------------------------------------------

@@ -27,14 +27,17 @@ enum class Replace {
 };
 
 // Why `path` could not be written as a whole new file, or nothing when it could: its folder
-// must exist and take new files, and an existing file must be a regular one the user may
-// replace. Lets a command refuse before a long transfer rather than after it.
+// must exist and take new files, an existing file must be a regular one the user may
+// replace, and a symbolic link must be one that may be followed (see WriteFileAtomically). Lets a
+// command refuse before a long transfer rather than after it.
 std::optional<std::string> CannotReplace(const std::string& path,
                                          Replace replace = Replace::Writable);
 
 // Writes through a temporary file in the same folder and renames it into place, so the
-// target is either the old file or the complete new one. A replaced file keeps its mode;
-// a symbolic link is followed and the file it names is replaced.
+// target is either the old file or the complete new one. A replaced file keeps its mode, a
+// new one gets 0666 less the umask. A symbolic link is followed and the file it names is
+// replaced, unless another user planted the link in a shared sticky folder (/tmp) or the
+// file it names is another user's: those are refused.
 Result<bool> WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                  Replace replace = Replace::Writable);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace kv90 {
 
@@ -23,6 +24,42 @@ void Append(Bytes& out, std::span<const uint8_t> bytes) {
 
 void AppendHeader(Bytes& out) {
     out.insert(out.end(), kFileHeader.begin(), kFileHeader.end());
+}
+
+// The system block as the box keeps it: byte 0 the seventeenth record's flag (not 0: in
+// use), bytes 1 to 16 the flags of U01 to U16 (0xFF: stored), byte 17 the power-on memory
+// mode (0 memorize, 1 forget, 2 U01), byte 18 the current preset (0 F01, 1 to 16 U01 to
+// U16). A restore writes it into the box as it stands, so a flag without its record would
+// show a preset that holds nothing, and a mode or preset number out of range would be what
+// the box starts from.
+constexpr size_t kMemoryModeByte = 17;
+constexpr size_t kCurrentPresetByte = 18;
+constexpr int kMemoryModes = 3;
+constexpr int kHighestPreset = 16;
+
+std::optional<std::string> SystemBlockProblem(std::span<const uint8_t, kSystemBlockSize> block,
+                                              const std::vector<Bytes>& records) {
+    auto byte = [&](size_t i, const std::string& what) {
+        return "system block byte " + std::to_string(i) + " (" + what + ") is " +
+               std::to_string(block[i]);
+    };
+    for (size_t i = 0; i <= size_t(kHighestPreset); ++i) {
+        const int record = i == 0 ? kPresetRecordCount : int(i);
+        const std::string what =
+            i == 0 ? "the flag of record 17"
+                   : "the flag of U" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        // What byte 0 holds besides "in use" is the box's own; only the user flags are 0 or 255.
+        if (i > 0 && block[i] != 0 && block[i] != kStoredPresetMark)
+            return byte(i, what) + "; it must be 0 or 255";
+        if (block[i] != 0 && !UnitRecordInUse(records[size_t(record - 1)]))
+            return byte(i, what) + " but record " + std::to_string(record) +
+                   " holds no preset; the file is damaged";
+    }
+    if (block[kMemoryModeByte] >= kMemoryModes)
+        return byte(kMemoryModeByte, "the power-on memory mode") + "; it must be 0, 1 or 2";
+    if (block[kCurrentPresetByte] > kHighestPreset)
+        return byte(kCurrentPresetByte, "the current preset") + "; it runs from 0 to 16";
+    return std::nullopt;
 }
 
 } // namespace
@@ -111,6 +148,7 @@ Result<UnitFileContent> DecodeUnitFile(std::span<const uint8_t> file, uintmax_t 
         }
         content.records.emplace_back(record.begin(), record.end());
     }
+    if (auto bad = SystemBlockProblem(content.systemBlock, content.records)) return R::Fail(*bad);
     return content;
 }
 
