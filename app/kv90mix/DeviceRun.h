@@ -10,11 +10,15 @@
 
 #include "ConsoleHost.h"
 #include "DeviceCommands.h"
+#include "ParamCommands.h"
 #include "link/LinkManager.h"
+#include "model/PresetFiles.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kv90::cli {
 
@@ -25,6 +29,25 @@ class DeviceRun {
     int Run();
 
   private:
+    // What a command needs that is read and checked before the box is touched.
+    struct Prepared {
+        Bytes presetBody;
+        UnitFileContent unit;
+        std::vector<const ParamRow*> rows;
+        std::vector<Assignment> assignments;
+    };
+    struct Refusal {
+        int code;
+        std::string message;
+    };
+    std::optional<Refusal> Prepare(const DeviceRequest& request, Prepared& prepared) const;
+    // The first link of the run, with the password note and the unlock prompt set up.
+    bool LinkUpFirst();
+    // One command over the open link; the link stays open when it succeeds.
+    int Execute(const DeviceRequest& request, const Prepared& prepared);
+    // `run FILE`: every line parsed and checked first, then run over one link in order.
+    int RunScript();
+
     // Links (again), retrying while the failure is the link's and retries are left.
     bool LinkUp();
     // Uses up one retry, saying why on stderr; false when none is left.
@@ -39,7 +62,9 @@ class DeviceRun {
     int Fail(const std::string& reason);
     int FileFail(const std::string& file, const std::string& reason);
 
-    int Write(const Bytes& body);
+    int Write(const std::string& file, const Bytes& body);
+    int Set(const DeviceRequest& request, const std::vector<Assignment>& assignments);
+    int DiffWithFile(const DeviceRequest& request, const Bytes& body);
     void PrintInfo();
 
     const DeviceRequest& r_;
@@ -51,6 +76,7 @@ class DeviceRun {
     ConsoleHost host_;
     LinkManager link_;
     int retriesUsed_ = 0;
+    std::optional<std::string> password_;
 };
 
 } // namespace kv90::cli
