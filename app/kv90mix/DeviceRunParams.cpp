@@ -10,6 +10,7 @@
 #include "model/ParamText.h"
 
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -31,14 +32,31 @@ int DeviceRun::Set(const DeviceRequest& r, const std::vector<Assignment>& assign
     std::vector<const ParamRow*> order;
     for (const Assignment& a : assignments)
         if (before.emplace(a.row, a.row->read(model_)).second) order.push_back(a.row);
-    // In order, as interactive edits: each goes out through the model's setter.
-    for (const Assignment& a : assignments)
-        if (auto refused = SetParam(model_, *a.row, a.stored)) return Fail(*refused);
-    // What the box should hold now, as the model holds it (a setter may move others along).
-    std::map<const ParamRow*, int> want;
-    for (const ParamRow* row : order)
-        want[row] = row->read(model_);
     auto readBack = [&] { link_.ReadParameters(); };
+    // What the box should hold, as the model holds it after the setters (a setter may move
+    // others along): taken for the rows assigned or moved since the last read.
+    std::map<const ParamRow*, int> want, start = before;
+    std::set<const ParamRow*> touched;
+    auto takeWanted = [&] {
+        for (const ParamRow* row : order)
+            if (touched.count(row) || row->read(model_) != start[row]) want[row] = row->read(model_);
+        touched.clear();
+    };
+    // In order, as interactive edits: each goes out through the model's setter. A newer frame
+    // of a parameter replaces a queued one, so a change of the output set is let through to
+    // the box before the edits that depend on it are sent (the next edit of that set would
+    // otherwise take the first one's place in the queue).
+    for (const Assignment& a : assignments) {
+        const OutputSet active = ActiveSet(model_);
+        if (auto refused = SetParam(model_, *a.row, a.stored)) return Fail(*refused);
+        touched.insert(a.row);
+        if (ActiveSet(model_) == active && a.row->key.family != ParamFamily::HiMode) continue;
+        takeWanted();
+        if (!Step(Sequence::ParameterRead, readBack, readBack)) return Fail(host_.failure);
+        for (const ParamRow* row : order)
+            start[row] = row->read(model_);
+    }
+    takeWanted();
     if (!Step(Sequence::ParameterRead, readBack, readBack)) return Fail(host_.failure);
     std::vector<std::string> notHeld;
     for (const ParamRow* row : order) {
