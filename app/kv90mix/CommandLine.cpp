@@ -56,10 +56,11 @@ CommandLine::CommandLine()
     // One command, or a script of them (-f).
     app_->require_subcommand(0, 1);
     app_->set_version_flag("--version", std::string("kv90mix ") + KV90MIX_VERSION);
-    app_->footer("Exit codes: 0 done; 1 the box failed or did not take a value (set), or the files differ "
-                 "(prs diff, unt diff, diff); "
-                 "2 bad usage or a bad file.\n"
-                 "'kv90mix COMMAND --help' shows a command's arguments and options.");
+    app_->footer(
+        "Exit codes: 0 done; 1 the box failed or did not take a value (set), or the files differ "
+        "(prs diff, unt diff, diff); "
+        "2 bad usage or a bad file.\n"
+        "'kv90mix COMMAND --help' shows a command's arguments and options.");
     DeclareLinkOptions();
     DeclareFileCommands();
     DeclareCurve();
@@ -360,9 +361,16 @@ void CommandLine::DeclareParamCommands() {
         "params", "list every parameter by path: kind, values, stored range, step and default");
     params->group(kFileGroup);
     params->add_flag("--json", json_, "print as JSON");
+    params->add_flag("--paths", csv_,
+                     "print only the paths, one a line (for scripts and completion)");
     params->callback([this] {
         RefuseLinkOptions();
-        fileCommand_ = [json = json_](std::ostream& out, std::ostream&) {
+        fileCommand_ = [json = json_, paths = csv_](std::ostream& out, std::ostream&) {
+            if (paths) {
+                for (const ParamRow& r : ParamTable::Get().Rows())
+                    out << r.path << "\n";
+                return kExitOk;
+            }
             return ParamsList(json, out);
         };
     });
@@ -377,7 +385,7 @@ void CommandLine::DeclareParamCommands() {
     unitDiff->callback([this] {
         RefuseLinkOptions();
         fileCommand_ = [a = positional_[0], b = positional_[1], json = json_](std::ostream& out,
-                                                                           std::ostream& err) {
+                                                                              std::ostream& err) {
             return UnitDiff(a, b, json, out, err);
         };
     });
@@ -395,13 +403,13 @@ void CommandLine::DeclareParamCommands() {
     get->add_flag("--raw", raw_, "print the stored integers");
     get->add_flag("--json", json_, "print as JSON");
 
-    CLI::App* set = BoxCommand(
-        "set",
-        "set parameters of the box, in the order given, then read them back "
-        "(exit code 1 naming any value the box does not hold)",
-        [this] {
-            if (auto a = ParseAssignments(words_, raw_); !a) throw UsageError(a.error());
-        });
+    CLI::App* set = BoxCommand("set",
+                               "set parameters of the box, in the order given, then read them back "
+                               "(exit code 1 naming any value the box does not hold)",
+                               [this] {
+                                   if (auto a = ParseAssignments(words_, raw_); !a)
+                                       throw UsageError(a.error());
+                               });
     set->add_option("PATH=VALUE", words_,
                     "assignment: a value as the window shows it ('-3.5dB', '1.2kHz', 'on', "
                     "'Peak'); PATH may be a pattern")

@@ -1,8 +1,7 @@
 // The DeviceRun commands that work by parameter path (set, diff against a file) and scripts.
-#include "DeviceRun.h"
-
 #include "CommandLine.h"
 #include "DeviceChecks.h"
+#include "DeviceRun.h"
 #include "FileCommands.h"
 #include "Json.h"
 #include "ScriptFile.h"
@@ -10,8 +9,8 @@
 #include "model/ParamText.h"
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace kv90::cli {
@@ -39,7 +38,8 @@ int DeviceRun::Set(const DeviceRequest& r, const std::vector<Assignment>& assign
     std::set<const ParamRow*> touched;
     auto takeWanted = [&] {
         for (const ParamRow* row : order)
-            if (touched.count(row) || row->read(model_) != start[row]) want[row] = row->read(model_);
+            if (touched.count(row) || row->read(model_) != start[row])
+                want[row] = row->read(model_);
         touched.clear();
     };
     // In order, as interactive edits: each goes out through the model's setter. A newer frame
@@ -62,8 +62,8 @@ int DeviceRun::Set(const DeviceRequest& r, const std::vector<Assignment>& assign
     for (const ParamRow* row : order) {
         const int have = row->read(model_);
         if (have != want[row])
-            notHeld.push_back(row->path + ": set " + ShownValue(*row, want[row], r.raw) +
-                              ", box " + ShownValue(*row, have, r.raw));
+            notHeld.push_back(row->path + ": set " + ShownValue(*row, want[row], r.raw) + ", box " +
+                              ShownValue(*row, have, r.raw));
     }
     if (r.json) {
         nlohmann::ordered_json doc = nlohmann::ordered_json::array();
@@ -132,7 +132,8 @@ int DeviceRun::RunScript() {
         const std::string where = name + ":" + std::to_string(s.number) + ": ";
         std::ostringstream out, err;
         if (const auto code = line.command->ParseScriptLine(s.words, out, err)) {
-            std::string reason = err.str().empty() ? "prints help; not run in a script\n" : err.str();
+            std::string reason =
+                err.str().empty() ? "prints help; not run in a script\n" : err.str();
             if (reason.rfind("kv90mix: ", 0) == 0) reason.erase(0, 9);
             err_ << "kv90mix: " << where << reason;
             return kExitUsage;
@@ -161,8 +162,8 @@ int DeviceRun::RunScript() {
         const int code = line.request ? Execute(*line.request, line.prepared)
                                       : line.command->RunFileCommand(out_, err_);
         if (code != kExitOk) {
-            err_ << "kv90mix: " << name << ":" << line.number
-                 << ": failed (exit code " << code << "); the lines after it were not run\n";
+            err_ << "kv90mix: " << name << ":" << line.number << ": failed (exit code " << code
+                 << "); the lines after it were not run\n";
             if (link_.HasTransport()) link_.Disconnect();
             return code;
         }

@@ -4,8 +4,8 @@
 #include "Json.h"
 #include "model/BoxText.h"
 #include "model/LUnitControl.h"
-#include "model/PresetFiles.h"
 #include "model/ParamText.h"
+#include "model/PresetFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +120,7 @@ int ParamsList(bool json, std::ostream& out) {
         const std::string step = StepText(r);
         out << r.path << "  " << KindName(r.kind) << "  " << ValuesText(r) << "  " << r.min << ".."
             << r.max << "  " << (step.empty() ? "-" : step) << "  "
-            << ValueText(r.display, r.Default()) << (HeldByBox(r) ? "" : "  (editor only)")
-            << "\n";
+            << ValueText(r.display, r.Default()) << (HeldByBox(r) ? "" : "  (editor only)") << "\n";
     }
     return kExitOk;
 }
@@ -141,9 +140,8 @@ Result<std::vector<const ParamRow*>> ExpandPaths(const std::vector<std::string>&
             const ParamRow* r = ParamTable::Get().Find(p);
             if (!r) return R::Fail("'" + p + "' is no parameter; 'kv90mix params' lists them");
             if (!HeldByBox(*r))
-                return R::Fail(p +
-                               ": the box keeps no band bypass (the editor sends a flat band "
-                               "while it is on); set the band's gain instead");
+                return R::Fail(p + ": the box keeps no band bypass (the editor sends a flat band "
+                                   "while it is on); set the band's gain instead");
             found.push_back(r);
         }
         for (const ParamRow* r : found)
@@ -157,8 +155,7 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
     std::vector<Assignment> out;
     for (const std::string& word : words) {
         const size_t eq = word.find('=');
-        if (eq == std::string::npos || eq == 0)
-            return R::Fail("'" + word + "': give PATH=VALUE");
+        if (eq == std::string::npos || eq == 0) return R::Fail("'" + word + "': give PATH=VALUE");
         const std::string path = Trim(word.substr(0, eq));
         const std::string text = word.substr(eq + 1);
         auto rows = ExpandPaths({path});
@@ -167,7 +164,8 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
             if (raw) {
                 const auto v = RawInteger(text);
                 if (!v || *v < r->min || *v > r->max)
-                    return R::Fail(r->path + ": '" + text + "' is not a stored value; --raw takes " +
+                    return R::Fail(r->path + ": '" + text +
+                                   "' is not a stored value; --raw takes " +
                                    std::to_string(r->min) + ".." + std::to_string(r->max));
                 out.push_back({r, *v});
                 continue;
@@ -302,8 +300,8 @@ int UnitDiff(const std::string& fileA, const std::string& fileB, bool json, std:
                 << ValueText(d.row->display, d.b) << "\n";
     }
     if (json) {
-        const nlohmann::ordered_json doc = {{"systemBlockDiffers", ua.systemBlock != ub.systemBlock},
-                                            {"presets", presets}};
+        const nlohmann::ordered_json doc = {
+            {"systemBlockDiffers", ua.systemBlock != ub.systemBlock}, {"presets", presets}};
         out << JsonText(doc) << "\n";
     } else if (!differ) {
         out << "no differences\n";

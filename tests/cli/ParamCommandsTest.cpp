@@ -1,9 +1,9 @@
 // kv90mix by parameter path against a simulated box: get, set (typed values, patterns, ranges,
 // read-back), diff against a preset file, unit-file diff and scripts.
-#include "DeviceCommands.h"
-
-#include "FileCommands.h"
 #include "ParamCommands.h"
+
+#include "DeviceCommands.h"
+#include "FileCommands.h"
 #include "ScriptFile.h"
 #include "model/LUnitControl.h"
 #include "model/ParamText.h"
@@ -137,10 +137,12 @@ TEST_F(ParamTest, EveryPathRoundTripsItsEdgeValues) {
         std::vector<std::string> set = {"set", "--raw"};
         // The echo's mode and stereo switch first: the box resets the echo's times on them.
         for (const char* first : {"echo.mode", "echo.stereo"})
-            set.push_back(assign(*ParamTable::Get().Find(first), edge(*ParamTable::Get().Find(first))));
+            set.push_back(
+                assign(*ParamTable::Get().Find(first), edge(*ParamTable::Get().Find(first))));
         for (const OutputSet pass : {OutputSet::Voice, OutputSet::Dance}) {
-            set.push_back("system.outputset=" +
-                          std::to_string(int(pass == OutputSet::Voice ? HiMode::Voice : HiMode::Dance)));
+            set.push_back(
+                "system.outputset=" +
+                std::to_string(int(pass == OutputSet::Voice ? HiMode::Voice : HiMode::Dance)));
             for (const ParamRow& r : rows) {
                 if (!HeldByBox(r) || r.path == "system.outputset" || r.path == "echo.mode" ||
                     r.path == "echo.stereo")
@@ -201,7 +203,8 @@ TEST_F(ParamTest, BadValuesAreRefusedWithNothingSent) {
         const char* says;
         bool raw = false;
     } cases[] = {
-        {"InA.band.3.gain=13dB", "InA.band.3.gain: '13dB' is out of range; it runs from -12.0dB to +12.0dB"},
+        {"InA.band.3.gain=13dB",
+         "InA.band.3.gain: '13dB' is out of range; it runs from -12.0dB to +12.0dB"},
         {"InA.band.3.gain=-3,5dB", "InA.band.3.gain: '-3,5dB': use a decimal point, not a comma"},
         {"InA.band.3.freq=25kHz", "InA.band.3.freq: '25kHz' is out of range"},
         {"Out1.delay.left=3Hz", "Out1.delay.left: '3Hz': unknown unit, give it in ms"},
@@ -209,7 +212,8 @@ TEST_F(ParamTest, BadValuesAreRefusedWithNothingSent) {
         {"mic.volume=101", "mic.volume: '101' is out of range; it runs from 0 to 100"},
         {"mic.volume=", "mic.volume: no value given"},
         {"mic.volume", "'mic.volume': give PATH=VALUE"},
-        {"InA.band.3.gain=241", "InA.band.3.gain: '241' is not a stored value; --raw takes 0..240", true},
+        {"InA.band.3.gain=241", "InA.band.3.gain: '241' is not a stored value; --raw takes 0..240",
+         true},
         {"nosuch.path=1", "'nosuch.path' is no parameter"},
     };
     for (const auto& c : cases) {
@@ -268,8 +272,9 @@ TEST_F(ParamTest, DiffOfTheBoxAgainstAPresetFile) {
     EXPECT_EQ(same.code, kExitOk) << same.err;
     EXPECT_EQ(same.out, "no differences\n");
 
-    ASSERT_EQ(Run({"set", "InA.band.3.gain=-3dB", "Out1.delay.left=1ms", "mic.volume=61"}, box).code,
-              kExitOk);
+    ASSERT_EQ(
+        Run({"set", "InA.band.3.gain=-3dB", "Out1.delay.left=1ms", "mic.volume=61"}, box).code,
+        kExitOk);
     const auto changed = Run({"diff", file}, box);
     EXPECT_EQ(changed.code, kExitDifferent);
     EXPECT_EQ(changed.out, "# " + file +
@@ -335,7 +340,8 @@ TEST_F(ParamTest, ScriptsStopAtTheFirstFailingLine) {
     ASSERT_EQ(Run({"read", preset}, box).code, kExitOk);
     const std::string script = dir.File("visit.kv");
     std::ofstream(script) << "# lower the music\nset InC.gain=40\nget InC.gain\n"
-                             "diff " + preset + "\nset InC.gain=41\n";
+                             "diff " +
+                                 preset + "\nset InC.gain=41\n";
     const auto r = Run({"-f", script}, box);
     EXPECT_EQ(r.code, kExitDifferent);
     EXPECT_NE(r.out.find("InC.gain = 40\n"), std::string::npos) << r.out;
