@@ -64,6 +64,9 @@ std::string ValueCompletion(const std::string& typeName) {
     if (typeName == "FILE") return "_kv90_any_files";
     if (typeName == "DIR") return "_kv90_dirs";
     if (typeName == "PORT") return "_kv90_ports";
+    // Parameter paths come from the program itself ("params --paths"), so they never age.
+    if (typeName == "PATH") return "_kv90_params";
+    if (typeName == "PATH=VALUE") return "_kv90_params =";
     return "";
 }
 
@@ -124,6 +127,13 @@ std::string BashCompletion(const CLI::App& app) {
          "    local IFS=$'\\n'\n"
          "    COMPREPLY=($(compgen -d -- \"$cur\"))\n"
          "    compopt -o filenames 2>/dev/null\n"
+         "}\n"
+         "_kv90_params() { # the program's parameter paths, each followed by $1 (\"=\" or none)\n"
+         "    local IFS=$'\\n'\n"
+         "    COMPREPLY=($(compgen -W \"$(\"${COMP_WORDS[0]}\" params --paths 2>/dev/null)\" -S "
+         "\"$1\" \\\n"
+         "        -- \"$cur\"))\n"
+         "    [ -n \"$1\" ] && compopt -o nospace 2>/dev/null\n"
          "}\n"
          "_kv90_ports() {\n"
          "    local IFS=$'\\n'\n"

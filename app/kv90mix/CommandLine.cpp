@@ -5,6 +5,7 @@
 #include "EqCommands.h"
 #include "FileCommands.h"
 #include "HelpFormatter.h"
+#include "ParamCommands.h"
 #include "TcpAddress.h"
 #include "UsageError.h"
 #include "link/NetworkAddress.h"
@@ -52,15 +53,32 @@ CommandLine::CommandLine()
         [this](const CLI::App& command, bool compact) { return SynopsisOf(command, compact); }));
     app_->fallthrough();
     app_->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app_->require_subcommand(1);
+    // One command, or a script of them (-f).
+    app_->require_subcommand(0, 1);
     app_->set_version_flag("--version", std::string("kv90mix ") + KV90MIX_VERSION);
-    app_->footer("Exit codes: 0 done; 1 the box failed, or the files differ (prs diff); "
-                 "2 bad usage or a bad file.\n"
-                 "'kv90mix COMMAND --help' shows a command's arguments and options.");
+    app_->footer(
+        "Exit codes: 0 done; 1 the box failed or did not take a value (set), or the files differ "
+        "(prs diff, unt diff, diff); "
+        "2 bad usage or a bad file.\n"
+        "'kv90mix COMMAND --help' shows a command's arguments and options.");
     DeclareLinkOptions();
     DeclareFileCommands();
     DeclareCurve();
     DeclareBoxCommands();
+    DeclareParamCommands();
+    app_->callback([this] {
+        if (!app_->get_subcommands().empty()) {
+            if (!script_.empty()) throw UsageError("give either -f FILE or a command, not both");
+            return;
+        }
+        if (script_.empty()) throw CLI::RequiredError("COMMAND");
+        if (scriptLine_) throw UsageError("a script cannot run another script");
+        DeviceRequest r = link_;
+        r.command = "run";
+        r.args = {script_};
+        device_ = r;
+        CheckMedium();
+    });
 }
 
 CommandLine::~CommandLine() = default;
@@ -259,23 +277,37 @@ void CommandLine::DeclareCurve() {
     });
 }
 
-CLI::App* CommandLine::BoxCommand(const std::string& name, const std::string& description) {
+CLI::App* CommandLine::BoxCommand(const std::string& name, const std::string& description,
+                                  std::function<void()> check) {
     CLI::App* command = app_->add_subcommand(name, description);
     command->group(kBoxGroup);
-    command->callback([this, command, name] {
-        int given = 0;
-        for (const CLI::Option* o : media_)
-            given += o->count() > 0;
-        if (given == 0) throw UsageError("give one of --tcp HOST[:PORT], --serial PORT, --usb");
-        if (given > 1) throw UsageError("give only one of --tcp, --serial, --usb");
+    command->callback([this, command, name, check] {
+        if (check) check();
         DeviceRequest r = link_;
         r.command = name;
         const size_t count =
             command->get_options([](const CLI::Option* o) { return !o->nonpositional(); }).size();
         r.args.assign(positional_.begin(), positional_.begin() + long(count));
+        if (!words_.empty()) r.args = words_;
+        r.json = json_;
+        r.raw = raw_;
         device_ = r;
+        CheckMedium();
     });
     return command;
+}
+
+void CommandLine::CheckMedium() const {
+    if (scriptLine_) {
+        if (const CLI::Option* given = GivenLinkOption())
+            throw UsageError(given->get_name() + " goes on kv90mix's own line, not in a script");
+        return;
+    }
+    int given = 0;
+    for (const CLI::Option* o : media_)
+        given += o->count() > 0;
+    if (given == 0) throw UsageError("give one of --tcp HOST[:PORT], --serial PORT, --usb");
+    if (given > 1) throw UsageError("give only one of --tcp, --serial, --usb");
 }
 
 void CommandLine::DeclareBoxCommands() {
@@ -331,6 +363,85 @@ void CommandLine::DeclareBoxCommands() {
                    PasswordReason);
 }
 
+void CommandLine::DeclareParamCommands() {
+    CLI::App* params = app_->add_subcommand(
+        "params", "list every parameter by path: kind, values, stored range, step and default");
+    params->group(kFileGroup);
+    params->add_flag("--json", json_, "print as JSON");
+    params->add_flag("--paths", csv_,
+                     "print only the paths, one a line (for scripts and completion)");
+    params->callback([this] {
+        RefuseLinkOptions();
+        fileCommand_ = [json = json_, paths = csv_](std::ostream& out, std::ostream&) {
+            if (paths) {
+                for (const ParamRow& r : ParamTable::Get().Rows())
+                    out << r.path << "\n";
+                return kExitOk;
+            }
+            return ParamsList(json, out);
+        };
+    });
+
+    CLI::App* unt = app_->get_subcommand("unt");
+    CLI::App* unitDiff = unt->add_subcommand(
+        "diff", "list the parameters that differ, per preset (exit code 1 when any do)");
+    Positional(unitDiff, 0, "A.unt", "first unit file: the one compared")->type_name("FILE.unt");
+    Positional(unitDiff, 1, "B.unt", "second unit file: the one compared with")
+        ->type_name("FILE.unt");
+    unitDiff->add_flag("--json", json_, "print as JSON");
+    unitDiff->callback([this] {
+        RefuseLinkOptions();
+        fileCommand_ = [a = positional_[0], b = positional_[1], json = json_](std::ostream& out,
+                                                                              std::ostream& err) {
+            return UnitDiff(a, b, json, out, err);
+        };
+    });
+
+    CLI::App* get = BoxCommand("get",
+                               "print parameters of the box by path or pattern "
+                               "('InA.band.*.gain', 'Out*.mute')",
+                               [this] {
+                                   if (auto rows = ExpandPaths(words_); !rows)
+                                       throw UsageError(rows.error());
+                               });
+    get->add_option("PATH", words_, "parameter path or pattern: see 'kv90mix params'")
+        ->type_name("PATH")
+        ->required();
+    get->add_flag("--raw", raw_, "print the stored integers");
+    get->add_flag("--json", json_, "print as JSON");
+
+    CLI::App* set = BoxCommand("set",
+                               "set parameters of the box, in the order given, then read them back "
+                               "(exit code 1 naming any value the box does not hold)",
+                               [this] {
+                                   if (auto a = ParseAssignments(words_, raw_); !a)
+                                       throw UsageError(a.error());
+                               });
+    set->add_option("PATH=VALUE", words_,
+                    "assignment: a value as the window shows it ('-3.5dB', '1.2kHz', 'on', "
+                    "'Peak'); PATH may be a pattern")
+        ->type_name("PATH=VALUE")
+        ->required();
+    set->add_flag("--raw", raw_, "values are stored integers");
+    set->add_flag("--json", json_, "print each path's value before and after as JSON");
+
+    CLI::App* diff = BoxCommand(
+        "diff", "list the parameters where the box differs from a preset file (exit code 1 "
+                "when any do)");
+    Positional(diff, 0, "FILE.prs", "preset file: the one the box is compared with")
+        ->type_name("FILE.prs");
+    diff->add_flag("--json", json_, "print as JSON");
+
+    CLI::App* run = BoxCommand(
+        "run", "run the commands of a script over one link, one a line ('#' comments); stop at "
+               "the first that fails");
+    Positional(run, 0, "FILE", "script: '-' reads standard input")->type_name("FILE");
+    app_->add_option("-f,--file", script_,
+                     "run the commands of a script over one link (as the run command)")
+        ->type_name("FILE")
+        ->group(kBoxGroup);
+}
+
 cmdline::Synopsis CommandLine::SynopsisOf(const CLI::App& command, bool compact) const {
     if (command.get_group() != kBoxGroup || command.get_parent() != app_.get())
         return cmdline::CommandSynopsis(command, {}, compact);
@@ -350,11 +461,24 @@ cmdline::Synopsis CommandLine::SynopsisOf(const CLI::App& command, bool compact)
 
 std::optional<int> CommandLine::Parse(const std::vector<std::string>& args, std::ostream& out,
                                       std::ostream& err) {
+    return ParseAs(args, false, out, err);
+}
+
+std::optional<int> CommandLine::ParseScriptLine(const std::vector<std::string>& words,
+                                                std::ostream& out, std::ostream& err) {
+    return ParseAs(words, true, out, err);
+}
+
+std::optional<int> CommandLine::ParseAs(const std::vector<std::string>& args, bool scriptLine,
+                                        std::ostream& out, std::ostream& err) {
     device_.reset();
     fileCommand_ = nullptr;
     link_ = {};
     positional_ = {};
-    json_ = csv_ = false;
+    json_ = csv_ = raw_ = false;
+    words_.clear();
+    script_.clear();
+    scriptLine_ = scriptLine;
     channel_.clear();
     set_.clear();
     from_.clear();

@@ -32,12 +32,18 @@ class CommandLine {
     // or the mistake as one line on err (2).
     std::optional<int> Parse(const std::vector<std::string>& args, std::ostream& out,
                              std::ostream& err);
+    // Parses one line of a script: a command without the link options, which the script's
+    // own command line gave. Same results as Parse.
+    std::optional<int> ParseScriptLine(const std::vector<std::string>& words, std::ostream& out,
+                                       std::ostream& err);
     // After a good Parse: the box command asked for, if it is one.
     const std::optional<DeviceRequest>& Device() const { return device_; }
     // After a good Parse of a file command (prs, unt, curve): runs it.
     int RunFileCommand(std::ostream& out, std::ostream& err) const;
 
   private:
+    std::optional<int> ParseAs(const std::vector<std::string>& args, bool scriptLine,
+                               std::ostream& out, std::ostream& err);
     void DeclareLinkOptions();
     void DeclareFileCommands();
     void DeclareEqCommands(CLI::App* prs);
@@ -45,10 +51,15 @@ class CommandLine {
     // --channel (required) and --set, shared by the commands that work on one channel.
     void ChannelOptions(CLI::App* command);
     void DeclareBoxCommands();
-    CLI::App* BoxCommand(const std::string& name, const std::string& description);
+    void DeclareParamCommands();
+    // `check` throws a UsageError for arguments the command cannot take.
+    CLI::App* BoxCommand(const std::string& name, const std::string& description,
+                         std::function<void()> check = nullptr);
     CLI::Option* Positional(CLI::App* command, size_t index, const std::string& name,
                             const std::string& description);
     void RefuseLinkOptions() const;
+    // The box commands need one medium; a script's lines take the script's and name none.
+    void CheckMedium() const;
     const CLI::Option* GivenLinkOption() const;
 
     std::unique_ptr<CLI::App> app_;
@@ -58,7 +69,10 @@ class CommandLine {
     // What the options and positionals were given; one command is parsed per run.
     DeviceRequest link_;
     std::array<std::string, 2> positional_;
-    bool json_ = false, csv_ = false;
+    bool json_ = false, csv_ = false, raw_ = false;
+    std::vector<std::string> words_; // get's paths, set's assignments
+    std::string script_;             // -f FILE
+    bool scriptLine_ = false;        // parsing a line of a script
     std::string channel_, set_, from_, output_, format_;
 
     std::optional<DeviceRequest> device_;

@@ -32,6 +32,8 @@ struct DeviceRequest {
     bool replaceReadOnly = false; // --force: an output file marked read-only is replaced
     std::string command;
     std::vector<std::string> args;
+    bool json = false; // get, set, diff: print JSON
+    bool raw = false;  // get, set: stored integers instead of the window's texts
 };
 
 // The box command a command line names (the words after the program name), or the reason

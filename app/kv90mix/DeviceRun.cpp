@@ -3,6 +3,7 @@
 #include "CliText.h"
 #include "DeviceChecks.h"
 #include "FileCommands.h"
+#include "ParamCommands.h"
 #include "PresetVerify.h"
 #include "RestoreCheck.h"
 #include "link/NetworkAddress.h"
@@ -175,7 +176,7 @@ void DeviceRun::PrintInfo() {
     out_ << (any ? "" : " none") << "\n";
 }
 
-int DeviceRun::Write(const Bytes& body) {
+int DeviceRun::Write(const std::string& file, const Bytes& body) {
     UnitImage intended{};
     auto apply = [&] {
         link_.ApplyPresetFile(body);
@@ -190,14 +191,14 @@ int DeviceRun::Write(const Bytes& body) {
     if (!Step(Sequence::ParameterRead, check, check)) return Fail(host_.failure);
     const auto notHeld = FieldsNotHeld(intended, model_.image);
     if (!notHeld.empty()) {
-        err_ << "kv90mix: the box did not take " << notHeld.size() << " value(s) of " << r_.args[0]
+        err_ << "kv90mix: the box did not take " << notHeld.size() << " value(s) of " << file
              << " (it has no command for them):\n";
         for (const std::string& line : notHeld)
             err_ << "  " << line << "\n";
         if (link_.HasTransport()) link_.Disconnect();
         return kExitDifferent;
     }
-    out_ << "wrote " << r_.args[0] << " into the box\n";
+    out_ << "wrote " << file << " into the box\n";
     return kExitOk;
 }
 
@@ -274,41 +275,64 @@ int DeviceRun::Restore(const UnitFileContent& unit) {
     return kExitOk;
 }
 
-int DeviceRun::Run() {
-    const DeviceRequest& r = r_;
-    if (auto bad = CheckBeforeLinking(r)) {
-        err_ << "kv90mix: " << cmdline::SafeForTerminal(bad->reason) << "\n";
-        return bad->usage ? kExitUsage : kExitDifferent;
-    }
-    // Files are checked before the box is touched.
-    Bytes presetBody;
-    UnitFileContent unit;
-    if (r.command == "write") {
+std::optional<DeviceRun::Refusal> DeviceRun::Prepare(const DeviceRequest& r, Prepared& p) const {
+    if (auto bad = CheckBeforeLinking(r))
+        return Refusal{bad->usage ? kExitUsage : kExitDifferent, bad->reason};
+    // Files and values are checked before the box is touched.
+    if (r.command == "write" || r.command == "diff") {
         auto body = ReadPresetFile(r.args[0]);
-        if (!body) return FileFail(r.args[0], body.error());
-        presetBody = body.value();
+        if (!body) return Refusal{kExitUsage, r.args[0] + ": " + body.error()};
+        p.presetBody = body.value();
     } else if (r.command == "restore") {
         auto content = ReadUnitFile(r.args[0]);
-        if (!content) return FileFail(r.args[0], content.error());
-        unit = content.value();
+        if (!content) return Refusal{kExitUsage, r.args[0] + ": " + content.error()};
+        p.unit = content.value();
+    } else if (r.command == "get") {
+        auto rows = ExpandPaths(r.args);
+        if (!rows) return Refusal{kExitUsage, rows.error()};
+        p.rows = rows.value();
+    } else if (r.command == "set") {
+        auto assignments = ParseAssignments(r.args, r.raw);
+        if (!assignments) return Refusal{kExitUsage, assignments.error()};
+        p.assignments = assignments.value();
     }
+    return std::nullopt;
+}
+
+int DeviceRun::Run() {
+    const DeviceRequest& r = r_;
+    if (r.command == "run") return RunScript();
+    Prepared prepared;
+    if (auto refused = Prepare(r, prepared)) {
+        err_ << "kv90mix: " << cmdline::SafeForTerminal(refused->message) << "\n";
+        return refused->code;
+    }
+    if (!LinkUpFirst()) return Fail(host_.failure);
+    const int code = Execute(r, prepared);
+    if (code == kExitOk && link_.HasTransport()) link_.Disconnect();
+    return code;
+}
+
+bool DeviceRun::LinkUpFirst() {
+    const DeviceRequest& r = r_;
     if (r.passwordFrom == DeviceRequest::PasswordFrom::CommandLine)
         err_ << "kv90mix: note: a password given with --password can be seen by other users of "
                 "this machine; set KV90MIX_PASSWORD instead, or let kv90mix ask for it\n";
-
-    std::optional<std::string> password = r.password;
-    host_.onUnlock = [&] {
-        if (!password && r.askPassword) password = r.askPassword();
+    password_ = r.password;
+    host_.onUnlock = [this] {
+        if (!password_ && r_.askPassword) password_ = r_.askPassword();
         // A lock set by this command, whose answer was lost, opens with its own password.
-        if (!password && r.command == "lock") password = r.args[0];
-        if (!password) return false;
-        link_.SubmitUnlock(*password);
+        if (!password_ && r_.command == "lock") password_ = r_.args[0];
+        if (!password_) return false;
+        link_.SubmitUnlock(*password_);
         return true;
     };
     link_.SetLinkIp(r.medium == DeviceRequest::Medium::Tcp ? r.ip : 0);
-    if (!LinkUp()) return Fail(host_.failure);
+    return LinkUp();
+}
 
-    const Replace replace = r.replaceReadOnly ? Replace::EvenLocked : Replace::Writable;
+int DeviceRun::Execute(const DeviceRequest& r, const Prepared& prepared) {
+    const Replace replace = r_.replaceReadOnly ? Replace::EvenLocked : Replace::Writable;
     const bool resumable = Resumable(r.command);
     auto step = [&](Sequence sequence, const std::function<void()>& start) {
         return Step(sequence, start, resumable ? start : std::function<void()>());
@@ -317,16 +341,22 @@ int DeviceRun::Run() {
     bool ok = true;
     if (c == "info") {
         PrintInfo();
+    } else if (c == "get") {
+        PrintValues(model_, prepared.rows, r.raw, r.json, out_);
+    } else if (c == "set") {
+        return Set(r, prepared.assignments);
+    } else if (c == "diff") {
+        return DiffWithFile(r, prepared.presetBody);
     } else if (c == "read") {
         if (auto saved = SavePresetFile(model_, r.args[0], replace); !saved)
             return FileFail(r.args[0], saved.error());
         out_ << "read the box's parameters into " << r.args[0] << "\n";
     } else if (c == "write") {
-        return Write(presetBody);
+        return Write(r.args[0], prepared.presetBody);
     } else if (c == "backup") {
         return Backup(replace);
     } else if (c == "restore") {
-        return Restore(unit);
+        return Restore(prepared.unit);
     } else if (c == "store") {
         const int n = std::stoi(r.args[0]);
         ok = step(Sequence::Store, [&] { link_.StorePreset(n - 1, r.args[1]); });
@@ -350,7 +380,6 @@ int DeviceRun::Run() {
         if (ok) out_ << "the box is locked\n";
     }
     if (!ok) return Fail(host_.failure.empty() ? "the box did not finish in time" : host_.failure);
-    if (link_.HasTransport()) link_.Disconnect();
     return kExitOk;
 }
 

@@ -10,13 +10,16 @@
 
 #include "ConsoleHost.h"
 #include "DeviceCommands.h"
+#include "ParamCommands.h"
 #include "link/LinkManager.h"
 #include "model/FileIo.h"
 #include "model/PresetFiles.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kv90::cli {
 
@@ -27,6 +30,25 @@ class DeviceRun {
     int Run();
 
   private:
+    // What a command needs that is read and checked before the box is touched.
+    struct Prepared {
+        Bytes presetBody;
+        UnitFileContent unit;
+        std::vector<const ParamRow*> rows;
+        std::vector<Assignment> assignments;
+    };
+    struct Refusal {
+        int code;
+        std::string message;
+    };
+    std::optional<Refusal> Prepare(const DeviceRequest& request, Prepared& prepared) const;
+    // The first link of the run, with the password note and the unlock prompt set up.
+    bool LinkUpFirst();
+    // One command over the open link; the link stays open when it succeeds.
+    int Execute(const DeviceRequest& request, const Prepared& prepared);
+    // `run FILE`: every line parsed and checked first, then run over one link in order.
+    int RunScript();
+
     // Links (again), retrying while the failure is the link's and retries are left.
     bool LinkUp();
     // Uses up one retry, saying why on stderr; false when none is left.
@@ -43,11 +65,13 @@ class DeviceRun {
     int Fail(const std::string& reason);
     int FileFail(const std::string& file, const std::string& reason);
 
-    int Write(const Bytes& body);
+    int Write(const std::string& file, const Bytes& body);
     // Every stored preset, read twice: only the same bytes both times are written.
     int Backup(Replace replace);
     // Download, restart, and a new link that shows the box holds the file.
     int Restore(const UnitFileContent& unit);
+    int Set(const DeviceRequest& request, const std::vector<Assignment>& assignments);
+    int DiffWithFile(const DeviceRequest& request, const Bytes& body);
     void PrintInfo();
 
     const DeviceRequest& r_;
@@ -59,6 +83,7 @@ class DeviceRun {
     ConsoleHost host_;
     LinkManager link_;
     int retriesUsed_ = 0;
+    std::optional<std::string> password_;
 };
 
 } // namespace kv90::cli

@@ -20,15 +20,14 @@ int Fail(std::ostream& err, const std::string& file, const std::string& reason) 
     return kExitUsage;
 }
 
-// The image a preset file describes: the default image with the body laid over bytes 1..1565.
+} // namespace
+
 UnitImage ImageOfBody(const Bytes& body) {
     UnitImage image = kDefaultImage;
     std::memcpy(image.Bytes().data() + 1, body.data(), kPresetBodySize);
     image.system.eqBypassMask = 0;
     return image;
 }
-
-} // namespace
 
 int PresetNew(const std::string& file, std::ostream& out, std::ostream& err) {
     LUnitControl model;

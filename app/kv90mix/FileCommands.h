@@ -1,6 +1,9 @@
 // `kv90mix prs ...` and `kv90mix unt ...`: preset and unit files for people and scripts.
 #pragma once
 
+#include "model/UnitImage.h"
+#include "protocol/Bytes.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +14,10 @@ namespace kv90::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitDifferent = 1; // also: the box failed
 inline constexpr int kExitUsage = 2;     // bad usage or a bad file
+
+// The image a preset file describes: the default image with the body laid over bytes 1..1565
+// (a preset does not carry the whole-channel EQ bypass: it reads 0).
+UnitImage ImageOfBody(const Bytes& body);
 
 int PresetNew(const std::string& file, std::ostream& out, std::ostream& err);
 int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostream& err);
