@@ -2,6 +2,8 @@
 #include "CommandLine.h"
 #include "DeviceChecks.h"
 #include "DeviceRun.h"
+
+#include "CliText.h"
 #include "FileCommands.h"
 #include "Json.h"
 #include "ScriptFile.h"
@@ -111,8 +113,8 @@ int DeviceRun::RunScript() {
     const std::string& file = r_.args[0];
     const std::string name = file == "-" ? "standard input" : file;
     if (auto bad = CheckBeforeLinking(r_)) {
-        err_ << "kv90mix: " << *bad << "\n";
-        return kExitUsage;
+        err_ << "kv90mix: " << cmdline::SafeForTerminal(bad->reason) << "\n";
+        return bad->usage ? kExitUsage : kExitDifferent;
     }
     auto script = ReadScript(file);
     if (!script) {
