@@ -21,17 +21,24 @@ Bytes AnswerTo(const Bytes& frame) {
 }
 
 // Answers every transmission the link makes, resends included, `delayMs` after it arrived,
-// from a thread of its own (as a slow box would).
+// from a thread of its own (as a slow box would). With `loseEvery`, the first transmission
+// of every such frame is lost instead.
 class LateAnswerer {
   public:
-    LateAnswerer(LinkRig& rig, int delayMs)
-        : thread_([this, &rig, delayMs] {
+    LateAnswerer(LinkRig& rig, int delayMs, int loseEvery = 0)
+        : thread_([this, &rig, delayMs, loseEvery] {
               size_t answered = 0;
+              int frames = 0;
               while (!stop_) {
                   const auto written = rig.Written();
                   while (answered < written.size() &&
-                         Clock::now() >= written[answered].at + std::chrono::milliseconds(delayMs))
-                      rig.Inject(AnswerTo(written[answered++].bytes));
+                         Clock::now() >=
+                             written[answered].at + std::chrono::milliseconds(delayMs)) {
+                      const Bytes& w = written[answered++].bytes;
+                      const bool first = answered == 1 || written[answered - 2].bytes != w;
+                      if (first && loseEvery > 0 && ++frames % loseEvery == 0) continue;
+                      rig.Inject(AnswerTo(w));
+                  }
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               }
           }) {}
@@ -47,7 +54,8 @@ class LateAnswerer {
 
 struct LateCase {
     Kind kind;
-    int delayPercent; // of the reply time-out
+    int delayPercent;  // of the reply time-out
+    int loseEvery = 0; // the first transmission of every n-th frame is lost
 };
 
 class LateReplies : public ::testing::TestWithParam<LateCase> {};
@@ -61,7 +69,7 @@ TEST_P(LateReplies, EveryFrameGoesOutOnceInOrder) {
     rig.Link().SetReplyTimeout(kTimeoutMs);
     rig.Link().SetRetryLimit(2);
     rig.Link().SetKeepAliveInterval(60000);
-    LateAnswerer box(rig, kTimeoutMs * c.delayPercent / 100);
+    LateAnswerer box(rig, kTimeoutMs * c.delayPercent / 100, c.loseEvery);
 
     std::vector<Bytes> sent;
     for (int i = 0; i < kFrames; ++i) {
@@ -90,14 +98,16 @@ TEST_P(LateReplies, EveryFrameGoesOutOnceInOrder) {
     EXPECT_FALSE(rig.Link().IsBusy());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, LateReplies,
-                         ::testing::Values(LateCase{Kind::Tcp, 80}, LateCase{Kind::Tcp, 120},
-                                           LateCase{Kind::Tcp, 240}, LateCase{Kind::Usb, 120},
-                                           LateCase{Kind::Pty, 120}, LateCase{Kind::Pty, 240}),
-                         [](const auto& info) {
-                             return KindName(info.param.kind) + "Delay" +
-                                    std::to_string(info.param.delayPercent);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Transports, LateReplies,
+    ::testing::Values(LateCase{Kind::Tcp, 80}, LateCase{Kind::Tcp, 120}, LateCase{Kind::Tcp, 240},
+                      LateCase{Kind::Usb, 120}, LateCase{Kind::Pty, 120}, LateCase{Kind::Pty, 240},
+                      // Lost requests: answered at the resend, with no duplicate to come.
+                      LateCase{Kind::Tcp, 20, 2}, LateCase{Kind::Pty, 20, 2}),
+    [](const auto& info) {
+        return KindName(info.param.kind) + "Delay" + std::to_string(info.param.delayPercent) +
+               (info.param.loseEvery ? "Lossy" : "");
+    });
 
 // Two replies in one read while frames are queued: the first answers the frame on the wire
 // and lets the next one out; the second cannot answer a frame that has not gone out yet.

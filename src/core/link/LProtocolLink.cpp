@@ -13,6 +13,8 @@ namespace kv90 {
 
 namespace {
 constexpr int kIdleTimeoutsBeforeEvent = 3;
+// Scheduling noise allowed for in the round-trip comparisons.
+constexpr double kRttSlackMs = 10;
 
 // How much later than expected a late duplicate may come and still be waited for: one reply
 // time-out (bounded) covers the jitter of a box that answers slowly but steadily, and costs
@@ -48,6 +50,7 @@ bool LProtocolLink::Open() {
         std::lock_guard lock(lock_);
         busy_ = false;
         sendQueue_.Clear();
+        rttMs_ = -1;
         retryCount_ = 0;
         idleCount_ = 0;
         txBuffer_[0] = 0;
@@ -209,8 +212,19 @@ void LProtocolLink::SendNextLocked() {
     WriteLocked(next.frame, next.id);
 }
 
+bool LProtocolLink::AnsweredLastSendLocked() const {
+    // A box that answers in `rtt` and answered this long after the last transmission, but
+    // far later than `rtt` after the first, answered the last one: the earlier ones were
+    // lost and no duplicate will come. Anything less clear waits for the duplicates.
+    if (rttMs_ < 0) return false;
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double sinceLast = Ms(flight_.answeredAt - flight_.lastSent).count();
+    const double sinceFirst = Ms(flight_.answeredAt - flight_.firstSent).count();
+    return sinceLast <= 2 * rttMs_ + kRttSlackMs && sinceFirst > 2 * rttMs_ + 2 * kRttSlackMs;
+}
+
 void LProtocolLink::AdvanceLocked() {
-    if (flight_.replies >= flight_.sends) {
+    if (flight_.replies >= flight_.sends || AnsweredLastSendLocked()) {
         SendNextLocked();
         return;
     }
@@ -289,7 +303,15 @@ LProtocolLink::ReplyKind LProtocolLink::ClassifyReply(FrameId* answered) {
     *answered = 0;
     if (flight_.onWire && !flight_.answered) {
         flight_.answered = true;
+        flight_.answeredAt = Clock::now();
         flight_.replies = std::min(flight_.sends, flight_.replies + 1);
+        if (flight_.sends == 1) {
+            // The box's round trip, from frames answered at the first try.
+            const double ms =
+                std::chrono::duration<double, std::milli>(flight_.answeredAt - flight_.firstSent)
+                    .count();
+            rttMs_ = rttMs_ < 0 ? ms : 0.75 * rttMs_ + 0.25 * ms;
+        }
         *answered = flight_.id;
         return ReplyKind::Answer;
     }

@@ -149,6 +149,7 @@ class LProtocolLink {
         int replies = 0; // answers and damaged frames seen since the first transmission
         Clock::time_point firstSent{};
         Clock::time_point lastSent{};
+        Clock::time_point answeredAt{};
         bool holding = false;
         Clock::time_point holdUntil{};
     };
@@ -159,6 +160,7 @@ class LProtocolLink {
     // The frame on the wire was answered: the next frame goes out now, or once its late
     // duplicates are in or overdue.
     void AdvanceLocked();
+    bool AnsweredLastSendLocked() const;
     void SendNextLocked();
     ReplyKind ClassifyReply(FrameId* answered);
     bool DeliverFrame(const Bytes& frame, FrameId answered);
@@ -175,6 +177,7 @@ class LProtocolLink {
     Bytes txBuffer_; // byte 0 == 0: nothing pending
     size_t txLength_ = 0;
     Flight flight_;
+    double rttMs_ = -1; // smoothed round trip of frames answered at the first try; < 0: none
     FrameId lastId_ = 0;
     bool busy_ = false;
     SendQueue sendQueue_;
