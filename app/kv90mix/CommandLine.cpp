@@ -12,6 +12,7 @@
 #include "model/UnitImage.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 #ifndef KV90MIX_VERSION
 #define KV90MIX_VERSION "unknown"
@@ -53,8 +54,7 @@ CommandLine::CommandLine()
         [this](const CLI::App& command, bool compact) { return SynopsisOf(command, compact); }));
     app_->fallthrough();
     app_->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    // One command, or a script of them (-f).
-    app_->require_subcommand(0, 1);
+    app_->require_subcommand(1);
     app_->set_version_flag("--version", std::string("kv90mix ") + KV90MIX_VERSION);
     app_->footer(
         "Exit codes: 0 done; 1 the box failed or did not take a value (set), or the files differ "
@@ -66,19 +66,6 @@ CommandLine::CommandLine()
     DeclareCurve();
     DeclareBoxCommands();
     DeclareParamCommands();
-    app_->callback([this] {
-        if (!app_->get_subcommands().empty()) {
-            if (!script_.empty()) throw UsageError("give either -f FILE or a command, not both");
-            return;
-        }
-        if (script_.empty()) throw CLI::RequiredError("COMMAND");
-        if (scriptLine_) throw UsageError("a script cannot run another script");
-        DeviceRequest r = link_;
-        r.command = "run";
-        r.args = {script_};
-        device_ = r;
-        CheckMedium();
-    });
 }
 
 CommandLine::~CommandLine() = default;
@@ -436,6 +423,7 @@ void CommandLine::DeclareParamCommands() {
         "run", "run the commands of a script over one link, one a line ('#' comments); stop at "
                "the first that fails");
     Positional(run, 0, "FILE", "script: '-' reads standard input")->type_name("FILE");
+    // Shown in help, man page and completion; ParseAs turns it into the run command.
     app_->add_option("-f,--file", script_,
                      "run the commands of a script over one link (as the run command)")
         ->type_name("FILE")
@@ -479,12 +467,32 @@ std::optional<int> CommandLine::ParseAs(const std::vector<std::string>& args, bo
     words_.clear();
     script_.clear();
     scriptLine_ = scriptLine;
+    // -f FILE is the run command written as an option: it stands where the command would.
+    std::vector<std::string> line = args;
+    const std::vector<const CLI::App*> commands = cmdline::Subcommands(*app_);
+    auto isCommand = [&](const std::string& word) {
+        return std::any_of(commands.begin(), commands.end(),
+                           [&](const CLI::App* c) { return c->get_name() == word; });
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (isCommand(line[i])) break;
+        if (line[i] == "-f" || line[i] == "--file") {
+            line[i] = "run";
+            break;
+        }
+        if (line[i].rfind("--file=", 0) == 0) {
+            const std::string file = line[i].substr(7);
+            line[i] = "run";
+            line.insert(line.begin() + long(i) + 1, file);
+            break;
+        }
+    }
     channel_.clear();
     set_.clear();
     from_.clear();
     output_.clear();
     format_.clear();
-    return cmdline::ParseArgs(*app_, args, out, err, [this](const CLI::App& command, bool compact) {
+    return cmdline::ParseArgs(*app_, line, out, err, [this](const CLI::App& command, bool compact) {
         return SynopsisOf(command, compact);
     });
 }

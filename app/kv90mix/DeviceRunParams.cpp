@@ -146,6 +146,10 @@ int DeviceRun::RunScript() {
             request.args = device->args;
             request.json = device->json;
             request.raw = device->raw;
+            if (request.command == "run") {
+                err_ << "kv90mix: " << where << "a script cannot run another script\n";
+                return kExitUsage;
+            }
             if (EndsTheLink(request.command)) {
                 err_ << "kv90mix: " << where << request.command
                      << " ends the link; run it on its own\n";

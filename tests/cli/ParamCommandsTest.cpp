@@ -358,6 +358,7 @@ TEST_F(ParamTest, ScriptsStopAtTheFirstFailingLine) {
         {"info\nfly\n", ":2: unknown command 'fly'"},
         {"info\n--tcp 127.0.0.1 info\n", ":2: info: --tcp goes on kv90mix's own line"},
         {"lock ab\n", ":1: lock ends the link"},
+        {"info\n-f other.kv\n", ":2: a script cannot run another script"},
         {"write " + dir.File("none.prs") + "\n", ":1: " + dir.File("none.prs")},
     };
     for (const auto& c : refused) {
