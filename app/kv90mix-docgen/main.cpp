@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "EditorCommandLine.h"
 #include "ManPage.h"
+#include "ParamCommands.h"
 #include "SimCommandLine.h"
 #include "model/ParamTable.h"
 #include "model/ParamText.h"
@@ -64,20 +65,10 @@ std::string ParameterReference() {
            "and mix exist once per output set (`voice`, `dance`); the box takes changes only of "
            "the set it runs (`system.outputset`).\n\n"
            "| path | kind | values | stored | default |\n|---|---|---|---|---|\n";
-    for (const ParamRow& r : ParamTable::Get().Rows()) {
-        std::string values;
-        if (r.kind == ParamKind::Number) {
-            values = ValueText(r.display, r.min) + " to " + ValueText(r.display, r.max);
-        } else {
-            for (int v = r.min; v <= r.max; ++v)
-                values += (v == r.min ? "" : ", ") + ValueText(r.display, v);
-        }
-        const char* kind = r.kind == ParamKind::Number   ? "number"
-                           : r.kind == ParamKind::Choice ? "choice"
-                                                         : "switch";
-        out << "| `" << r.path << "` | " << kind << " | " << values << " | " << r.min << ".."
-            << r.max << " | " << ValueText(r.display, r.Default()) << " |\n";
-    }
+    for (const ParamRow& r : ParamTable::Get().Rows())
+        out << "| `" << r.path << "` | " << cli::KindName(r.kind) << " | " << cli::ValuesText(r)
+            << " | " << r.min << ".." << r.max << " | " << ValueText(r.display, r.Default())
+            << " |\n";
     return out.str();
 }
 
