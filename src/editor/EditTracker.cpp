@@ -20,6 +20,21 @@ EditTracker::EditTracker(MainWindow& window) : QObject(&window), window_(window)
             break;
         }
     });
+    // While linked every edit reaches the box: what it holds is the model when the link ends.
+    auto boxHolds = [this](bool linked) {
+        linked_ = linked;
+        if (window_.HasSession()) boxKnown_ = Body();
+    };
+    connect(&window, &MainWindow::LinkReadySignal, this, [boxHolds] { boxHolds(true); });
+    connect(&window, &MainWindow::UnlinkedSignal, this, [boxHolds] { boxHolds(false); });
+}
+
+void EditTracker::Begin() {
+    boxKnown_ = Body();
+}
+
+bool EditTracker::UnseenByBox() const {
+    return !linked_ && window_.HasSession() && !boxKnown_.empty() && Body() != boxKnown_;
 }
 
 Bytes EditTracker::Body() const {
