@@ -21,12 +21,16 @@ EditTracker::EditTracker(MainWindow& window) : QObject(&window), window_(window)
         }
     });
     // While linked every edit reaches the box: what it holds is the model when the link ends.
-    auto boxHolds = [this](bool linked) {
-        linked_ = linked;
+    // A link that ended before it was ready (declined, cut off during the read) changed
+    // nothing the box holds.
+    connect(&window, &MainWindow::LinkReadySignal, this, [this] {
+        linked_ = true;
         if (window_.HasSession()) boxKnown_ = Body();
-    };
-    connect(&window, &MainWindow::LinkReadySignal, this, [boxHolds] { boxHolds(true); });
-    connect(&window, &MainWindow::UnlinkedSignal, this, [boxHolds] { boxHolds(false); });
+    });
+    connect(&window, &MainWindow::UnlinkedSignal, this, [this] {
+        if (linked_ && window_.HasSession()) boxKnown_ = Body();
+        linked_ = false;
+    });
 }
 
 void EditTracker::Begin() {

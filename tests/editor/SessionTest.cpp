@@ -98,6 +98,12 @@ TEST(EditorSessionLink, EditsTheBoxHasNotSeenAreKeptSentOrLeftAsTheUserSays) {
             EXPECT_EQ(std::memcmp(&box.Image(), &boxBefore, sizeof boxBefore), 0);
             EXPECT_TRUE(UndoEnabled(w));
             EXPECT_FALSE(rig.Find<QPushButton>("rzbMenuLink")->isChecked());
+            // The edits are still unseen: the next link asks again.
+            w.StartLinking();
+            question = Shown(w, "fmLinkChoice");
+            ASSERT_NE(question, nullptr);
+            Click(question, "bnCancel");
+            EXPECT_TRUE(WaitFor([&] { return !link.HasTransport(); }));
             continue;
         }
         ASSERT_TRUE(ended.Done(Sequence::UnitRead));

@@ -492,7 +492,9 @@ void LinkManager::ReadUnit() {
 void LinkManager::SettingsSourceChosen(SettingsSource source) {
     askingSource_ = false;
     if (source == SettingsSource::Cancel) {
-        // Neither side changes: the box is left as it is, the editor keeps its settings.
+        // Neither side changes: the box is left as it is, the editor keeps its settings. The
+        // user chose not to link: no search by itself either.
+        StopRelinking();
         EndSequence(Outcome::Cancelled, "not linked: the editor's settings were kept");
         Disconnect();
         return;

@@ -46,22 +46,29 @@ SequenceSize LinkManager::SizeOf(Sequence sequence) const {
     }
 }
 
+namespace {
+
+// How long a step may stand still: the transport resends `retries` times and, on USB and
+// TCP, counts four more time-outs before it gives up.
+int StallOf(int step, int retries) {
+    constexpr int kTimeoutsBeyondRetries = 6;
+    return step * (std::max(retries, 0) + kTimeoutsBeyondRetries);
+}
+
+} // namespace
+
 void LinkManager::StartDeadline(const SequenceSize& size) {
     const int exchange = usbLink_ ? t_.linkedUsbReply : t_.linkedReply;
-    // The stall window of the slowest step the sequence may take.
-    constexpr int kTimeoutsBeyondRetries = 6;
+    // One stall window of the slowest step the sequence may take.
     const int slowest = std::max({replyTimeout_, t_.sequenceReply, t_.longReply});
-    const int stall = slowest * (std::max(retryLimit_, 0) + kTimeoutsBeyondRetries);
-    deadline_.Start(SequenceDeadline::Budget(size, exchange, t_.longReply, stall));
+    deadline_.Start(
+        SequenceDeadline::Budget(size, exchange, t_.longReply, StallOf(slowest, retryLimit_)));
 }
 
 int LinkManager::StallWindow() const {
-    // The transport resends `retryLimit` times and, on USB and TCP, counts four more
-    // time-outs before it gives up; the keep-alive may have set its own time-out, which is
-    // never longer than a sequence step's.
-    constexpr int kTimeoutsBeyondRetries = 6;
-    const int step = std::max(replyTimeout_, t_.sequenceReply);
-    return step * (std::max(retryLimit_, 0) + kTimeoutsBeyondRetries);
+    // The keep-alive may have set its own time-out, which is never longer than a sequence
+    // step's.
+    return StallOf(std::max(replyTimeout_, t_.sequenceReply), retryLimit_);
 }
 
 void LinkManager::SequenceProgressed() {
