@@ -1,4 +1,5 @@
 // kv90mix-editor: the desktop editor of the KV-90MIX.
+#include "DisplayCheck.h"
 #include "EditorCommandLine.h"
 #include "editor/MainWindow.h"
 #include "editor/Screenshots.h"
@@ -52,9 +53,15 @@ int main(int argc, char** argv) {
         return *code;
     const kv90::EditorOptions& options = line.Options();
     const bool screenshots = !options.screenshotDir.isEmpty();
+    // Screenshots need no screen: without a usable display they are drawn offscreen.
     if (screenshots && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        !kv90::DisplayProblem().empty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt would abort without a display; say what to do instead, as for any bad start.
+    if (const std::string problem = kv90::DisplayProblem(); !problem.empty()) {
+        std::cerr << problem << "\n";
+        return 2;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("KV-90MIX Editor");

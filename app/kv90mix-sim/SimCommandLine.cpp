@@ -135,8 +135,12 @@ SimCommandLine::SimCommandLine()
            "a frame count >= 0", [&o](long long n) { o.faults.silentAfter = n; });
     number("--baud", "B", "pace replies at the wire time of B baud", 50, 4000000, "50..4000000",
            [&o](long long n) { o.faults.baud = int(n); });
+    number("--ack-only", "CODE",
+           "answer frames with this command code by a plain acknowledge and ignore them "
+           "(a box that takes a request for something else)",
+           0, 255, "a command code 0..255", [&o](long long n) { o.faults.ackOnlyCode = int(n); });
     for (const char* name :
-         {"--seed", "--drop", "--delay", "--corrupt", "--silent-after", "--baud"})
+         {"--seed", "--drop", "--delay", "--corrupt", "--silent-after", "--baud", "--ack-only"})
         a.get_option(name)->group(faults);
 }
 

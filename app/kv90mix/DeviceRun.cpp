@@ -126,8 +126,10 @@ bool DeviceRun::Step(Sequence sequence, const std::function<void()>& start,
         const size_t from = host_.results.size();
         (*next)();
         const SequenceResult* result = nullptr;
-        if (!Pump([&] { return (result = host_.ResultOf(sequence, from)) != nullptr; },
-                  kOperationDeadlineMs)) {
+        // The link bounds every sequence by its size and timings and ends it itself; this
+        // wait only guards against a sequence that never reports.
+        const int bound = 2 * std::max(link_.SequenceBudgetMs(), timings_.longReply);
+        if (!Pump([&] { return (result = host_.ResultOf(sequence, from)) != nullptr; }, bound)) {
             if (host_.failure.empty()) host_.failure = "the box did not finish in time";
             return false;
         }

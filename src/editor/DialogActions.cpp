@@ -17,6 +17,7 @@
 #include "editor/dialogs/FileChooser.h"
 #include "editor/dialogs/HidDataDialog.h"
 #include "editor/dialogs/InformationDialog.h"
+#include "editor/dialogs/LinkChoiceDialog.h"
 #include "editor/dialogs/LockSetupDialog.h"
 #include "editor/dialogs/NetworkDialog.h"
 #include "editor/dialogs/ReverbDialog.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 namespace kv90 {
 
@@ -112,6 +114,22 @@ void DialogActions::Install() {
     });
     WireMenus();
     WirePageButtons();
+    WireLinkChoice();
+}
+
+void DialogActions::WireLinkChoice() {
+    edits_->Begin();
+    linkChoice_ = new LinkChoiceDialog(window_.GetTexts(), &window_);
+    window_.SetSettingsChooser([this](std::function<void(SettingsSource)> answer) {
+        if (!edits_->UnseenByBox()) return answer(SettingsSource::Box);
+        linkChoice_->Ask(std::move(answer));
+    });
+    // The link kept the editor's settings: they go to the box the way a preset file does
+    // (muted while it loads), with what a preset file does not carry.
+    connect(&window_, &MainWindow::SequenceEndedSignal, this, [this](const SequenceResult& r) {
+        if (r.sequence == Sequence::UnitRead && r.Done() && Link().ReadKeptEditorSettings())
+            QTimer::singleShot(0, this, [this] { history_->SendWholeModel(); });
+    });
 }
 
 void DialogActions::WireMenus() {
@@ -187,6 +205,10 @@ void DialogActions::ShowNetworkSetup(NetworkDialog* dialog, bool editsFollowLink
 void DialogActions::TemplateClick(int number) {
     window_.Session().Model().ApplyTemplate(number);
     window_.RefreshAll();
+    const Texts& texts = window_.GetTexts();
+    window_.ShowFeedback(
+        texts.Text("SID_ST_TEMPLATE")
+            .arg(texts.Text("SID_MIC_EFF_EFFECT" + std::to_string(number + 1)).trimmed()));
 }
 
 } // namespace kv90

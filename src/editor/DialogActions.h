@@ -24,6 +24,7 @@ class FileActions;
 class FileChooser;
 class HidDataDialog;
 class InformationDialog;
+class LinkChoiceDialog;
 class LinkManager;
 class LockSetupDialog;
 class MainWindow;
@@ -64,6 +65,8 @@ class DialogActions : public QObject {
     void ShowNetworkSetup(NetworkDialog* dialog, bool editsFollowLink);
     void TemplateClick(int number);
     void ShowThresholdOnPage(int channel, int position);
+    // Linking with edits the box has not received asks first (see LinkChoiceDialog).
+    void WireLinkChoice();
 
     MainWindow& window_;
     Meters& meters_;
@@ -87,6 +90,7 @@ class DialogActions : public QObject {
     TestSignalDialog* test_ = nullptr;
     EditHistory* history_ = nullptr;
     EqFileActions* eqFiles_ = nullptr;
+    LinkChoiceDialog* linkChoice_ = nullptr;
 };
 
 } // namespace kv90

@@ -1,9 +1,11 @@
 #include "editor/EditHistory.h"
 
+#include "editor/EditDescription.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
 #include "editor/MainWindow.h"
 #include "model/ParamSetters.h"
+#include "editor/texts/Texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,16 @@ class EditStep : public QUndoCommand {
         // Pushed after the edit is done: the first redo has nothing to do.
         if (pushed_) history_.Restore(*after_, keys_, whole_);
         pushed_ = true;
+    }
+
+    // What undoing (or redoing) the step changes, in words, and the page that shows it.
+    QString Describe(bool undoing, const Texts& texts) const {
+        const UnitImage& from = undoing ? after_->image : before_->image;
+        const UnitImage& to = undoing ? before_->image : after_->image;
+        return EditDescription::Describe(from, to, keys_, whole_, texts);
+    }
+    int Page() const {
+        return whole_ || keys_.empty() ? -1 : EditDescription::PageOf(keys_.front());
     }
 
   private:
@@ -72,10 +84,16 @@ EditHistory::EditHistory(MainWindow& window)
     connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
 
     connect(&window, &MainWindow::SequenceEndedSignal, this, [this](const SequenceResult& r) {
-        // The box's settings replaced the model: the steps would restore other values.
-        if (r.sequence == Sequence::UnitRead || r.sequence == Sequence::Recall ||
-            r.sequence == Sequence::FactoryDefault)
-            Clear();
+        // The box's settings replaced the model (or part of it, when the read was cut off):
+        // the steps would restore other values. A link that kept the editor's settings, or
+        // was declined before anything was read, replaced nothing.
+        if (r.sequence != Sequence::UnitRead && r.sequence != Sequence::Recall &&
+            r.sequence != Sequence::FactoryDefault)
+            return;
+        const bool kept =
+            r.sequence == Sequence::UnitRead && Window().Session().Link().ReadKeptEditorSettings();
+        const bool declined = !r.Done() && r.sid.empty();
+        if (!kept && !declined) Clear();
     });
 }
 
@@ -185,14 +203,32 @@ void EditHistory::Clear() {
     base_ = Take();
 }
 
+void EditHistory::SendWholeModel() {
+    CloseStep();
+    Restore(*Take(), {}, true);
+}
+
 void EditHistory::Undo() {
     CloseStep();
+    if (!stack_->canUndo()) return;
+    Announce(true, stack_->command(stack_->index() - 1));
     stack_->undo();
 }
 
 void EditHistory::Redo() {
     CloseStep();
+    if (!stack_->canRedo()) return;
+    Announce(false, stack_->command(stack_->index()));
     stack_->redo();
+}
+
+void EditHistory::Announce(bool undoing, const QUndoCommand* command) {
+    const auto* step = static_cast<const EditStep*>(command);
+    Texts& texts = Window().GetTexts();
+    // The page first: the change is then seen where it happens.
+    if (const int page = step->Page(); page >= 0) Window().ShowPage(page);
+    Window().ShowFeedback(texts.Text(undoing ? "SID_ST_UNDO" : "SID_ST_REDO") + ": " +
+                          step->Describe(undoing, texts));
 }
 
 // --- restoring --------------------------------------------------------------------------------

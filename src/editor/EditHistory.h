@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QUndoCommand;
 class QUndoStack;
 
 namespace kv90 {
@@ -46,6 +47,8 @@ class EditHistory : public ControlFamily {
 
     // Puts the model back to `target`: the parameters `keys` name, or the whole image.
     void Restore(const Image& target, const std::vector<ParamKey>& keys, bool whole);
+    // Sends the model as it is to the box, as a whole (a link that kept the editor's settings).
+    void SendWholeModel();
 
     // --- ModelObserver ---
     void ParamChanged(const ParamKey& key) override;
@@ -60,6 +63,8 @@ class EditHistory : public ControlFamily {
     void Note(const ParamKey* key);
     void ScheduleClose();
     bool Changed(const Image& before, const Image& after) const;
+    // Says what the step is about to change, on the page that shows it.
+    void Announce(bool undoing, const QUndoCommand* command);
 
     QUndoStack* stack_;
     ImagePtr base_; // the model after the last step (or the start)

@@ -20,6 +20,25 @@ EditTracker::EditTracker(MainWindow& window) : QObject(&window), window_(window)
             break;
         }
     });
+    // While linked every edit reaches the box: what it holds is the model when the link ends.
+    // A link that ended before it was ready (declined, cut off during the read) changed
+    // nothing the box holds.
+    connect(&window, &MainWindow::LinkReadySignal, this, [this] {
+        linked_ = true;
+        if (window_.HasSession()) boxKnown_ = Body();
+    });
+    connect(&window, &MainWindow::UnlinkedSignal, this, [this] {
+        if (linked_ && window_.HasSession()) boxKnown_ = Body();
+        linked_ = false;
+    });
+}
+
+void EditTracker::Begin() {
+    boxKnown_ = Body();
+}
+
+bool EditTracker::UnseenByBox() const {
+    return !linked_ && window_.HasSession() && !boxKnown_.empty() && Body() != boxKnown_;
 }
 
 Bytes EditTracker::Body() const {

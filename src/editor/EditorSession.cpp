@@ -27,6 +27,8 @@ EditorSession::EditorSession(const EditorOptions& options, const LinkViews& view
         factory = channels_.get();
     }
     link_ = std::make_unique<LinkManager>(model_, views, *factory, options.timings);
+    // An installer's box restarts and cables move: the window links again by itself.
+    link_->SetAutoRelink(true);
     if (options.linkIp) link_->SetLinkIp(*options.linkIp);
     if (!LoopbackOnly() && !options.channels) {
         hid_ = std::make_unique<HidDeviceMonitor>([this](const std::string& path) {

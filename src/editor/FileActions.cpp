@@ -7,6 +7,7 @@
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/FileChooser.h"
 #include "editor/dialogs/InformationDialog.h"
+#include "editor/texts/Texts.h"
 #include "model/PresetFiles.h"
 
 #include <QFileInfo>
@@ -37,8 +38,9 @@ void FileActions::OpenClick() {
         window_.Information().ShowInformation("SID_INFO_ERROR_FILE", nullptr);
         return;
     }
-    auto apply = [this, body = std::move(body.value())] {
+    auto apply = [this, body = std::move(body.value()), name = QFileInfo(path).fileName()] {
         window_.Session().Link().ApplyPresetFile(body);
+        window_.ShowFeedback(window_.GetTexts().Text("SID_ST_PRESET_FILE").arg(name));
     };
     if (window_.Session().Link().IsConnected() && edits_.Unsaved())
         confirm_.Ask("SID_CONFIRM_DISCARD", apply);

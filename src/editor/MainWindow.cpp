@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
@@ -106,6 +107,11 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     scroll->setWidget(main);
     setCentralWidget(scroll);
     BuildMenus();
+    // The status line also carries the menus' hints (their status tips).
+    statusBar()->setObjectName("stbMain");
+    linkActivity_ = new QLabel;
+    linkActivity_->setObjectName("lbLinkActivity");
+    statusBar()->addPermanentWidget(linkActivity_);
     resize(kMinWidth, kMinHeight);
 
     // The twelve plot holders, bound to their controls.
@@ -137,6 +143,7 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     meters_->SetModel(&session_->Model());
     curves_ = std::make_unique<Curves>(*session_);
 
+    progress_->SetCancelAction([this] { session_->Link().CancelSequence(); });
     connection_->SetActions([this] { session_->Link().RescanClick(); },
                             [this] { session_->Link().DemoClick(); });
     // The network candidate's progress shows in the connection dialog.
@@ -447,6 +454,22 @@ void MainWindow::SetCurrentPresetLabel(const std::string& number, const std::str
     }
 }
 
+void MainWindow::SetLinkActivity(const std::string& text) {
+    linkActivity_->setText(QString::fromStdString(text));
+}
+
+void MainWindow::ShowFeedback(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+QString MainWindow::Feedback() const {
+    return statusBar()->currentMessage();
+}
+
+QString MainWindow::LinkActivity() const {
+    return linkActivity_->text();
+}
+
 void MainWindow::RefreshAll() {
     if (session_) refresh_.Run(refreshing_);
 }
@@ -471,6 +494,54 @@ void MainWindow::Unlinked() {
 
 void MainWindow::SequenceEnded(const SequenceResult& result) {
     Q_EMIT SequenceEndedSignal(result);
+    SequenceFeedback(result);
+    // A sequence stopped half-way says why and what the box now holds.
+    if (!result.stateSid.empty() && !result.sid.empty())
+        information_->ShowText(texts_->Text(result.sid) + "\n" + texts_->Text(result.stateSid));
+}
+
+void MainWindow::SequenceFeedback(const SequenceResult& result) {
+    const Texts& t = *texts_;
+    if (!result.Done()) {
+        // The unit read reports through the link activity; a declined link needs no word.
+        if (result.sid.empty()) return;
+        ShowFeedback(t.Text("SID_ST_NOT_DONE").arg(t.Text(result.sid)));
+        return;
+    }
+    if (!session_) return;
+    const LinkManager& link = session_->Link();
+    const QString preset = QString::fromStdString(PresetKeyText(link.CurrentPreset()));
+    switch (result.sequence) {
+    case Sequence::Store: {
+        const auto& name = session_->Model().image.presetName;
+        ShowFeedback(t.Text("SID_ST_STORED").arg(preset, QString::fromLatin1(name, 7).trimmed()));
+        break;
+    }
+    case Sequence::Recall:
+        ShowFeedback(t.Text("SID_ST_RECALLED").arg(preset));
+        break;
+    case Sequence::FactoryDefault:
+        ShowFeedback(t.Text("SID_ST_FACTORY"));
+        break;
+    case Sequence::Upload:
+        ShowFeedback(t.Text("SID_ST_UPLOADED"));
+        break;
+    case Sequence::Download:
+        ShowFeedback(t.Text("SID_ST_DOWNLOADED"));
+        break;
+    case Sequence::PresetFileApply:
+        if (link.IsConnected()) ShowFeedback(t.Text("SID_ST_PRESET_SENT"));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::ChooseSettingsSource(std::function<void(SettingsSource)> answer) {
+    if (settingsChooser_)
+        settingsChooser_(std::move(answer));
+    else
+        answer(SettingsSource::Box);
 }
 
 // --- closing ----------------------------------------------------------------------------------

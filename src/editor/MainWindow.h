@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -86,6 +87,13 @@ class MainWindow : public QMainWindow,
     void SetMainWindowEnabled(bool enabled) override;
     void SetWorkingStatusText(const std::string& text) override;
     void SetCurrentPresetLabel(const std::string& number, const std::string& name) override;
+    void SetLinkActivity(const std::string& text) override;
+
+    // --- the status line: what the link does (kept on its right), and what the last action
+    // did (until the next one, or a menu hint, takes its place) ---
+    void ShowFeedback(const QString& text);
+    QString Feedback() const;
+    QString LinkActivity() const;
     // --- ModelView ---
     bool IsRefreshing() const override { return refreshing_; }
     void RefreshAll() override;
@@ -96,6 +104,11 @@ class MainWindow : public QMainWindow,
     void LinkBroken() override;
     void Unlinked() override;
     void SequenceEnded(const SequenceResult& result) override;
+    void ChooseSettingsSource(std::function<void(SettingsSource)> answer) override;
+    // Who answers ChooseSettingsSource (unset: the box's settings are read).
+    void SetSettingsChooser(std::function<void(std::function<void(SettingsSource)>)> chooser) {
+        settingsChooser_ = std::move(chooser);
+    }
 
     // While set, the model's setters store without sending and guarded handlers do nothing.
     bool refreshing_ = false;
@@ -120,6 +133,7 @@ class MainWindow : public QMainWindow,
     void WorkingStatusClick(int mode);
     void LanguageClick(int tag);
     void ShowWorkingStatus();
+    void SequenceFeedback(const SequenceResult& result);
 
     EditorOptions options_;
     std::unique_ptr<Texts> texts_;
@@ -138,6 +152,7 @@ class MainWindow : public QMainWindow,
     QButtonGroup* pageButtons_ = nullptr;
     QLabel* workingStatus_ = nullptr;
     QPushButton* linkButton_ = nullptr;
+    QLabel* linkActivity_ = nullptr;
     QStackedWidget* plotStack_ = nullptr;
     QStackedWidget* paramStack_ = nullptr;
     std::array<QWidget*, kPageCount> plotGroups_{};
@@ -153,6 +168,7 @@ class MainWindow : public QMainWindow,
     int currentPage_ = kGainPage;
     bool exitConfirmed_ = false;
     std::array<QString, 17> presetNames_{};
+    std::function<void(std::function<void(SettingsSource)>)> settingsChooser_;
 };
 
 } // namespace kv90

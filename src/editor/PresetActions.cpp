@@ -57,17 +57,35 @@ void PresetActions::RowChosen(PresetListDialog* list, int row) {
 
 void PresetActions::NameConfirmed(int index, bool storeMode, const QString& name) {
     LinkManager& link = window_.Session().Link();
+    const LUnitControl& model = window_.Session().Model();
     if (storeMode) {
         store_->accept();
-        link.StorePreset(index, name.toLatin1().toStdString());
+        auto store = [this, index, text = name.toLatin1().toStdString()] {
+            window_.Session().Link().StorePreset(index, text);
+        };
+        // A stored preset is replaced only after the user said so.
+        if (link.IsConnected() && index >= 0 && index < 16 && model.presetSlotUsed[size_t(index)])
+            confirm_.Ask("SID_CONFIRM_STORE_OVER", store,
+                         QString::fromStdString(PresetKeyText(index + 1)) + "  " +
+                             window_.PresetNames()[size_t(index + 1)].trimmed());
+        else
+            store();
         return;
     }
     recall_->accept();
-    if (link.IsConnected() && edits_.Unsaved())
-        confirm_.Ask("SID_CONFIRM_DISCARD",
-                     [this, index] { window_.Session().Link().RecallPreset(index); });
+    auto recall = [this, index] {
+        if (window_.Session().Link().IsConnected() && edits_.Unsaved())
+            confirm_.Ask("SID_CONFIRM_DISCARD",
+                         [this, index] { window_.Session().Link().RecallPreset(index); });
+        else
+            window_.Session().Link().RecallPreset(index);
+    };
+    // A user preset with nothing stored in it gives settings nobody chose: ask first.
+    if (link.IsConnected() && index >= 1 && index <= 16 && !model.presetSlotUsed[size_t(index - 1)])
+        confirm_.Ask("SID_CONFIRM_RECALL_EMPTY", recall,
+                     QString::fromStdString(PresetKeyText(index)));
     else
-        link.RecallPreset(index);
+        recall();
 }
 
 void PresetActions::FactoryDefaultClick() {

@@ -9,7 +9,10 @@ void SimEndpoint::Receive(std::span<const uint8_t> bytes, Clock::time_point now)
     if (resetting_) return;
     for (Bytes& frame : assembler_.Feed(bytes)) {
         if (!faults_.Accept(frame[5], now)) continue;
-        std::optional<Bytes> reply = box_.HandleFrame(frame);
+        std::optional<Bytes> reply =
+            faults_.AcksOnly(frame[5])
+                ? std::optional<Bytes>(EncodeReplyFrame(box_.Config().address, Reply::Ack, {}))
+                : box_.HandleFrame(frame);
         const bool reset = box_.TakeResetRequest();
         if (reply) {
             faults_.MaybeCorrupt(*reply);

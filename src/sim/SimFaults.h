@@ -6,8 +6,8 @@
 
 #include "protocol/LCmd.h"
 
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <random>
 
@@ -27,6 +27,9 @@ struct SimFaultOptions {
     int outageCode = -1;
     int outageAt = 1;
     int outageMs = -1;
+    // A box that takes frames with this command code for something else: it answers each with
+    // a plain acknowledge and does nothing with it. Negative: none.
+    int ackOnlyCode = -1;
 };
 
 class SimFaults {
@@ -47,6 +50,10 @@ class SimFaults {
     // Damages a reply frame in place, when chance says so: an end marker, or another byte
     // after the start marker. Returns true when the reply was damaged.
     bool MaybeCorrupt(Bytes& reply);
+    // True when frames with `code` get a plain acknowledge instead of the box's own answer.
+    bool AcksOnly(uint8_t code) const {
+        return options_.ackOnlyCode >= 0 && code == options_.ackOnlyCode;
+    }
 
     std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(options_.delayMs); }
     // Time the line needs for `bytes` bytes at the configured rate (zero when not paced).

@@ -8,6 +8,7 @@
 #include "support/QtApp.h"
 #include "support/TestDir.h"
 
+#include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -330,6 +331,34 @@ TEST_P(DeviceFaults, ReadsUnderCorruptionAreExactOrRefused) {
         }
     EXPECT_GT(exact, 0);
     EXPECT_GT(corrupted, 10u);
+}
+
+// A box that answers the backup's first request with a plain acknowledge (it took it for
+// something else) keeps answering but never moves the backup on: the tool stops within the
+// bound the link sets and says so; no file is written and no retry is spent on it.
+TEST_P(DeviceFaults, BackupAgainstABoxThatOnlyAcknowledgesFailsWithinItsBound) {
+    SimFaultOptions faults;
+    faults.ackOnlyCode = Code::ReadEeprom;
+    SimService sim(faults, Presets(2));
+    const std::string file = Path("acked.unt");
+    LinkTimings t = LinkTimings::Scaled(0.05);
+    for (int* reply : {&t.serialOpenReply, &t.netOpenReply, &t.presenceReply, &t.identReply,
+                       &t.linkedReply, &t.sequenceReply, &t.longReply})
+        *reply = std::max(*reply, 300);
+    // The serial link's watches at their real pace: the keep-alive (every 2 s, not scaled)
+    // keeps them fed while the box only acknowledges.
+    t.checkLink = 1000;
+    t.linkedReply = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    const CliOutcome r = RunOnSim(sim, GetParam(), {"backup", file}, {}, t);
+    EXPECT_EQ(r.code, kExitDifferent) << r.err;
+    EXPECT_NE(r.err.find("the box answered, but not as the upload needs"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("linking again"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+    // One stall window (the 1 s reply time-out, 2 resends and 6 more) and the link-up.
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, DeviceFaults, ::testing::Values(Medium::Tcp, Medium::Pty),

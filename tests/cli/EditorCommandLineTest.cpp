@@ -2,8 +2,11 @@
 // and version on stdout, and every mistake refused with one line and exit code 2.
 #include "EditorCommandLine.h"
 
+#include "DisplayCheck.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 using namespace kv90;
@@ -86,5 +89,49 @@ TEST(EditorCommandLine, MistakesAreOneLine) {
         EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("; usage: kv90mix-editor "), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// Whether a window can be opened, decided before Qt starts: a table of environments.
+TEST(EditorDisplayCheck, FindsTheDisplayOrSaysWhyThereIsNone) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> files; // sockets that exist
+        std::string problem;            // part of the line; empty: a display is there
+    };
+    const Case cases[] = {
+        {{}, {}, "DISPLAY is not set"},
+        {{{"DISPLAY", ":0"}}, {"/tmp/.X11-unix/X0"}, ""},
+        {{{"DISPLAY", ":1.0"}}, {"/tmp/.X11-unix/X1"}, ""},
+        {{{"DISPLAY", ":7"}}, {}, "no X server answers at DISPLAY=:7"},
+        {{{"DISPLAY", "remote:0"}}, {}, ""}, // cannot be checked: trusted
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/u"}},
+         {"/run/u/wayland-0"},
+         ""},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "w"}, {"XDG_RUNTIME_DIR", "/r"}},
+         {},
+         "no Wayland server at WAYLAND_DISPLAY=w"},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "w"}}, {}, "DISPLAY is not set"},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {}, ""},
+        {{{"QT_QPA_PLATFORM", "vnc"}}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string line = DisplayProblem(
+            [&](const char* name) {
+                const auto it = c.env.find(name);
+                return it == c.env.end() ? std::string() : it->second;
+            },
+            [&](const std::string& path) {
+                return std::find(c.files.begin(), c.files.end(), path) != c.files.end();
+            });
+        SCOPED_TRACE(line);
+        if (c.problem.empty()) {
+            EXPECT_EQ(line, "");
+            continue;
+        }
+        EXPECT_NE(line.find(c.problem), std::string::npos);
+        EXPECT_EQ(line.rfind("kv90mix-editor: no display", 0), 0u);
+        EXPECT_NE(line.find("--screenshots"), std::string::npos);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
     }
 }

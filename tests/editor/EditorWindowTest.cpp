@@ -222,17 +222,28 @@ TEST(EditorMeters, LevelRepliesLightTheBarsAndLeds) {
     EXPECT_EQ(rig.Find<QPushButton>("rzbIn2")->property("signal").toString(), "present");
 }
 
-// A box that stops answering: the connection dialog says so, and the window goes on as the
-// demonstrator.
-TEST(EditorLink, ALostLinkShowsLinkBrokenAndTheWindowStaysUsable) {
+// A box that stops answering: the window says so and searches by itself, without a dialog in
+// the way; the link button brings the connection dialog, and Demo there ends the search and
+// the window goes on as the demonstrator.
+TEST(EditorLink, ALostLinkIsSearchedForAndTheWindowStaysUsable) {
     SimBox box;
     EditorRig rig(&box);
     ASSERT_TRUE(rig.Link());
+    rig.channels.netBox = nullptr; // gone for good
     rig.channels.last->GoSilent(true);
     ConnectionDialog& dialog = rig.window->Connection();
-    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible() && dialog.ScanText() == "Link Broken"; }));
+    const LinkManager& link = rig.window->Session().Link();
+    ASSERT_TRUE(WaitFor([&] { return link.Relinking(); }));
+    EXPECT_TRUE(rig.window->LinkActivity().startsWith("Link lost. Linking again in"));
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(rig.Find<QPushButton>("rzbMenuLink")->isChecked());
     EXPECT_EQ(rig.Find<QPushButton>("rzbMenuLink")->text(), "UnLink");
+    rig.Find<QPushButton>("rzbMenuLink")->click();
+    EXPECT_FALSE(link.Relinking());
+    ASSERT_TRUE(WaitFor([&] {
+        return dialog.isVisible() && dialog.ScanText() == "No Device found." &&
+               rig.Find<QPushButton>("btnExit")->isEnabled();
+    }));
     rig.Find<QPushButton>("btnExit")->click(); // Demo
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(rig.window->centralWidget()->isEnabled());
@@ -324,4 +335,23 @@ TEST(EditorClose, ClosingAsksFirst) {
     exit->findChild<QPushButton*>("btnOK")->click();
     EXPECT_TRUE(w.ExitConfirmed());
     EXPECT_FALSE(w.isVisible());
+}
+
+// Without a display the program says so in one line and exits 2, instead of Qt's abort.
+TEST(EditorStart, NoDisplayIsOneLineAndExitTwo) {
+    QProcess editor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    editor.setProcessEnvironment(env);
+    editor.start(KV90MIX_EDITOR_BIN, {});
+    ASSERT_TRUE(editor.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return editor.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 2);
+    const QString err = QString::fromUtf8(editor.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("kv90mix-editor: no display")) << err.toStdString();
+    EXPECT_TRUE(err.contains("--screenshots"));
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(editor.readAllStandardOutput().isEmpty());
 }

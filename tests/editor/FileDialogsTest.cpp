@@ -150,8 +150,9 @@ TEST(FileDialogs, ADownloadCutOffIsAFailureThatSaysHowFarItGot) {
             if (r.sequence == Sequence::Download) reason = r.reason;
         EXPECT_NE(reason.find(p.reason), std::string::npos) << reason;
         EXPECT_NE(reason.find("the box holds a partial download"), std::string::npos) << reason;
-        ConnectionDialog& link = w.Connection();
-        EXPECT_TRUE(WaitFor([&] { return link.isVisible() && link.ScanText() == "Link Broken"; }));
+        // The window says so and searches for the box by itself.
+        EXPECT_TRUE(WaitFor([&] { return w.Session().Link().Relinking(); }));
+        EXPECT_TRUE(w.LinkActivity().startsWith("Link lost.")) << w.LinkActivity().toStdString();
         EXPECT_FALSE(rig.Find<QDialog>("fmProcess")->isVisible());
         EXPECT_TRUE(w.centralWidget()->isEnabled());
     }

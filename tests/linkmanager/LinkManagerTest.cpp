@@ -1,8 +1,11 @@
 // Finding the box, checking it, reading it, watching the link.
 #include "link/NetworkAddress.h"
+#include "link/ReconnectPolicy.h"
+#include "link/SequenceDeadline.h"
 #include "support/LinkFixture.h"
 #include "texts/LanguageTable.h"
 
+#include <climits>
 #include <cstring>
 
 using namespace kv90;
@@ -200,4 +203,23 @@ TEST(NetworkAddress, OctetRulesAndTexts) {
     EXPECT_EQ(ParseIp("127.0.0.1"), 0x7F000001u);
     for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "a.b.c.d", "1.2.3.4 "})
         EXPECT_FALSE(ParseIp(bad).has_value()) << bad;
+}
+
+// The wait before each attempt to link again doubles up to its longest, and starts over
+// after a link was made; the bound of a sequence grows with its size.
+TEST(LinkRetryRules, WaitsGrowToTheirLongestAndBoundsFollowTheSize) {
+    ReconnectPolicy policy(100, 500);
+    std::vector<int> waits;
+    for (int i = 0; i < 5; ++i)
+        waits.push_back(policy.NextWait());
+    EXPECT_EQ(waits, (std::vector<int>{100, 200, 400, 500, 500}));
+    EXPECT_EQ(policy.Attempt(), 5);
+    policy.Reset();
+    EXPECT_EQ(policy.NextWait(), 100);
+    EXPECT_EQ(policy.Attempt(), 1);
+
+    EXPECT_EQ(SequenceDeadline::Budget({10, 0}, 50, 1000, 400), 10 * 50 + 400);
+    EXPECT_EQ(SequenceDeadline::Budget({10, 2}, 50, 1000, 400), 10 * 50 + 2 * 1000 + 400);
+    // A huge transfer stays a finite bound.
+    EXPECT_EQ(SequenceDeadline::Budget({1 << 30, 1 << 30}, 1 << 20, 1 << 20, 1), INT_MAX);
 }

@@ -1,7 +1,9 @@
 // Presets in the box, whole-unit upload and download, memory mode, module address, lock.
 #include "model/PresetFiles.h"
 #include "support/LinkFixture.h"
+#include "support/LinkTestKit.h"
 
+#include <QElapsedTimer>
 #include <cstring>
 #include <filesystem>
 
@@ -344,8 +346,9 @@ TEST_F(SequenceTest, SequencesThatCannotRunOrLoseTheLinkReportFailure) {
 }
 
 // An answer the sequence cannot use (here a well-formed status reply where a block or an
-// acknowledge belongs) leaves nothing in flight; the sequence must not wait for ever but end
-// as a lost link once its time-outs have passed.
+// acknowledge belongs) is no progress: the sequence must not wait for ever but end as failed
+// once its time-outs have passed, saying what the box holds. The box kept answering, so the
+// link stays and the next sequence runs on it.
 TEST_F(SequenceTest, AnAnswerTheSequenceCannotUseEndsItWithinItsTimeOuts) {
     box.MutableImage().inputs[0].gain = 9;
     ASSERT_TRUE(Completes([&] { link->StorePreset(0, "One"); }));
@@ -383,8 +386,14 @@ TEST_F(SequenceTest, AnAnswerTheSequenceCannotUseEndsItWithinItsTimeOuts) {
         ASSERT_TRUE(spoiled);
         ASSERT_NE(r, nullptr) << "still waiting";
         EXPECT_EQ(r->outcome, Outcome::Failed);
-        EXPECT_NE(r->reason.find("answers stopped"), std::string::npos) << r->reason;
-        EXPECT_FALSE(link->IsLinked());
+        EXPECT_NE(r->reason.find("the box answered, but not as the"), std::string::npos)
+            << r->reason;
+        EXPECT_EQ(r->sid, "SID_SEQ_NO_PROGRESS");
+        EXPECT_FALSE(r->stateSid.empty());
+        EXPECT_TRUE(link->IsLinked());
+        EXPECT_EQ(link->GetOperationState(), OperationState::Idle);
+        EXPECT_FALSE(host.progressVisible);
+        EXPECT_TRUE(host.windowEnabled);
     }
 }
 
@@ -406,4 +415,140 @@ TEST_F(LinkFixture, CancellingTheUnlockCancelsTheUnitRead) {
                         {Sequence::Unlock, Outcome::Failed},
                         {Sequence::Unlock, Outcome::Cancelled},
                         {Sequence::UnitRead, Outcome::Cancelled}}));
+}
+
+namespace {
+
+// A unit file whose records 1 and 2 hold presets named `FIRST` and `SECOND`, each with its
+// own effect volume (late in the record, so a record cut off half-way lacks it).
+UnitFileContent TwoPresetUnit() {
+    UnitFileContent unit;
+    unit.records.assign(17, Bytes(kPresetRecordSize, kUnusedRecordByte));
+    const char* names[] = {"FIRST  ", "SECOND "};
+    for (int k = 0; k < 2; ++k) {
+        UnitImage image = kDefaultImage;
+        std::memcpy(image.presetName, names[k], 7);
+        image.effects.effectVolume = uint16_t(40 + k);
+        Bytes record(kPresetRecordSize, 0);
+        record[0] = uint8_t(k + 1);
+        std::copy(image.Bytes().begin(), image.Bytes().end(), record.begin() + 1);
+        record[1] = kStoredPresetMark;
+        unit.records[size_t(k)] = record;
+    }
+    return unit;
+}
+
+} // namespace
+
+// Cancel in the middle of a backup and of a restore: the sequence ends at once as cancelled,
+// says what the box holds, sends nothing more for it, and the link goes on as before.
+TEST_F(SequenceTest, CancelStopsABackupAndARestoreWhereTheyStand) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(0, "One"); }));
+    ASSERT_TRUE(Completes([&] { link->StorePreset(2, "Three"); }));
+    host.unitFileName = TempPath("cancelled");
+
+    struct Case {
+        Sequence sequence;
+        uint8_t code; // the step the user cancels at
+        int at;       // which one of them
+        std::function<void()> start;
+        const char* stateSid;
+        const char* said; // part of the reason
+    };
+    const UnitFileContent unit = TwoPresetUnit();
+    const Case cases[] = {
+        {Sequence::Upload, Cmd::ReadPresetBlock, 40, [&] { link->UploadUnit(); },
+         "SID_BOX_UNCHANGED", "while reading preset 3"},
+        {Sequence::Download, Code::Download, 40, [&] { link->StartDownload(unit); },
+         "SID_BOX_PARTIAL_DOWNLOAD", "during record 2 of 17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SequenceName(c.sequence));
+        int seen = 0;
+        channels.log.onTransmit = [&](const Bytes& frame) {
+            if (frame[5] == c.code && ++seen == c.at) link->CancelSequence();
+        };
+        const SequenceResult* r = AwaitEnd(host, c.sequence, c.start);
+        channels.log.onTransmit = nullptr;
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->outcome, Outcome::Cancelled);
+        EXPECT_EQ(r->sid, "SID_SEQ_CANCELLED");
+        EXPECT_EQ(r->stateSid, c.stateSid);
+        EXPECT_NE(r->reason.find(c.said), std::string::npos) << r->reason;
+        // The step in flight is answered; nothing follows it.
+        const size_t steps = CountSent(c.code);
+        EXPECT_TRUE(WaitFor([&] { return channels.last->Idle(); }));
+        const size_t levels = CountSent(Cmd::Levels);
+        EXPECT_TRUE(WaitFor([&] { return CountSent(Cmd::Levels) > levels + 2; }))
+            << "the level requests did not start again";
+        EXPECT_EQ(CountSent(c.code), steps);
+        EXPECT_TRUE(link->IsLinked());
+        EXPECT_EQ(link->GetOperationState(), OperationState::Idle);
+        EXPECT_FALSE(host.progressVisible);
+        EXPECT_TRUE(host.windowEnabled);
+    }
+    // The backup wrote no file; the restore left the box with record 1 whole, record 2 begun
+    // but not finished, and no restart.
+    EXPECT_TRUE(host.savedUnitFiles.empty());
+    EXPECT_FALSE(fs::exists(TempPath("cancelled") + ".unt"));
+    EXPECT_EQ(CountSent(Code::McuReset), 0u);
+    ASSERT_TRUE(box.Eeprom().IsStored(1));
+    EXPECT_EQ(std::string(box.Eeprom().PresetImage(1).presetName, 7), "FIRST  ");
+    EXPECT_EQ(box.Eeprom().PresetImage(1).effects.effectVolume, 40);
+    ASSERT_TRUE(box.Eeprom().IsStored(2));
+    EXPECT_EQ(std::string(box.Eeprom().PresetImage(2).presetName, 7), "SECOND ");
+    EXPECT_NE(box.Eeprom().PresetImage(2).effects.effectVolume, 41);
+    EXPECT_FALSE(box.Eeprom().IsStored(3)); // erased by the restore
+
+    // The link is whole: a store after the cancelled restore works.
+    ASSERT_TRUE(Completes([&] { link->StorePreset(4, "Five"); }));
+    EXPECT_TRUE(box.Eeprom().IsStored(5));
+}
+
+// A box that takes the backup's first request for something else answers it with a plain
+// acknowledge: the backup makes no progress and ends as failed within its bound, though the
+// box keeps answering. A box that answers every block request with block 0 keeps "moving"
+// without ever finishing: the bound ends that one.
+TEST_F(SequenceTest, ABackupThatNeverFinishesEndsWithinItsBound) {
+    ASSERT_TRUE(Completes([&] { link->StorePreset(0, "One"); }));
+    struct Case {
+        const char* what;
+        std::function<std::optional<Bytes>(const Bytes&, std::optional<Bytes>)> rewrite;
+        const char* sid;
+    };
+    const Case cases[] = {
+        {"acknowledge for the system block",
+         [](const Bytes& frame, std::optional<Bytes> reply) {
+             if (frame[5] == Code::ReadEeprom) return std::optional<Bytes>(ReplyFrame(Reply::Ack));
+             return reply;
+         },
+         "SID_SEQ_NO_PROGRESS"},
+        {"block 0 for ever",
+         [](const Bytes& frame, std::optional<Bytes> reply) {
+             if (frame[5] == Cmd::ReadPresetBlock)
+                 return std::optional<Bytes>(EncodeReplyFrame(1, Reply::PresetBlock, Bytes(51, 0)));
+             return reply;
+         },
+         "SID_SEQ_OVERDUE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        channels.log.rewrite = c.rewrite;
+        QElapsedTimer clock;
+        clock.start();
+        int budget = 0;
+        const SequenceResult* r = AwaitEnd(host, Sequence::Upload, [&] {
+            link->UploadUnit();
+            budget = link->SequenceBudgetMs();
+        });
+        channels.log.rewrite = nullptr;
+        ASSERT_NE(r, nullptr) << "still waiting";
+        EXPECT_EQ(r->outcome, Outcome::Failed);
+        EXPECT_EQ(r->sid, c.sid) << r->reason;
+        EXPECT_EQ(r->stateSid, "SID_BOX_UNCHANGED");
+        EXPECT_GT(budget, 0);
+        EXPECT_LE(clock.elapsed(), budget + 500);
+        EXPECT_TRUE(link->IsLinked());
+        EXPECT_TRUE(host.savedUnitFiles.empty());
+    }
 }

@@ -188,10 +188,10 @@ SimService::~SimService() {
     Stop();
 }
 
-void SimService::Start() {
+void SimService::Start(int port) {
     server_ = std::make_unique<SimServer>(box_, faults_);
     std::string error;
-    if (!server_->OpenTcp(0, &error) || !server_->OpenPty(&error))
+    if (!server_->OpenTcp(port, &error) || !server_->OpenPty(&error))
         throw std::runtime_error("simulator: " + error);
     thread_ = std::thread([this] { server_->Run(); });
 }
@@ -200,6 +200,16 @@ void SimService::Stop() {
     if (!thread_.joinable()) return;
     server_->Stop();
     thread_.join();
+}
+
+void SimService::GoAway() {
+    port_ = Port();
+    Stop();
+    server_.reset();
+}
+
+void SimService::ComeBack() {
+    Start(port_);
 }
 
 void SimService::Restart(const SimFaultOptions& faults) {

@@ -127,8 +127,9 @@ class SimService {
     explicit SimService(const SimFaultOptions& faults = {}, const SimConfig& config = {},
                         const std::function<void(SimBox&)>& prepare = {});
     ~SimService();
-    int Port() const { return server_->Port(); }
-    const std::string& PtyPath() const { return server_->PtyPath(); }
+    int Port() const { return server_ ? server_->Port() : port_; }
+    // Empty while the simulator is away.
+    std::string PtyPath() const { return server_ ? server_->PtyPath() : std::string(); }
     // The box. While it is served, only the server's thread may touch it: Stop first.
     SimBox& Box() { return box_; }
     const SimFaults& Faults() const { return faults_; }
@@ -137,14 +138,19 @@ class SimService {
     void Stop();
     // Serves the same box again, on a new port and terminal, with these faults.
     void Restart(const SimFaultOptions& faults);
+    // The simulator goes away: it stops serving and closes every link end (the box keeps its
+    // state). ComeBack serves the box again on the same TCP port and a new terminal.
+    void GoAway();
+    void ComeBack();
 
   private:
-    void Start();
+    void Start(int port = 0);
 
     SimBox box_;
     SimFaults faults_;
     std::unique_ptr<SimServer> server_;
     std::thread thread_;
+    int port_ = 0; // the port to come back on
 };
 
 // A reply as the box sends it.

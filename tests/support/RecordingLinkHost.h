@@ -72,6 +72,7 @@ class RecordingLinkHost : public TextSource,
     }
     void SetMainWindowEnabled(bool enabled) override { windowEnabled = enabled; }
     void SetWorkingStatusText(const std::string& text) override { workingStatus = text; }
+    void SetLinkActivity(const std::string& text) override { activity.push_back(text); }
     void PresetListNameChanged(int number, const std::string& name) override {
         presetNames[number] = name;
     }
@@ -96,7 +97,7 @@ class RecordingLinkHost : public TextSource,
     int ready = 0, broken = 0, unlinked = 0;
     Bytes lastLevels;
     std::vector<std::string> information, fileErrors, scanTexts, scanCounters, messages,
-        savedUnitFiles;
+        savedUnitFiles, activity;
     bool progressVisible = false, progressModal = false, scanVisible = false, scanButtons = false;
     bool linkPressed = false, windowEnabled = true, unlockVisible = false;
     int progressMax = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace kv90 {
 
@@ -31,7 +32,9 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
             Disconnect();
             ReportLinkBroken();
         }
+        if (std::exchange(relinkAfterDisconnect_, false)) StartRelinking("SID_ST_RESTART_WAIT");
     });
+    oneShot(tmRelink_, [this] { RelinkNow(); });
     oneShot(tmLinkBroken_, [this] {
         if (HasTransport()) DropLink();
     });
@@ -54,8 +57,8 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     oneShot(tmCheck_, [this] { UnlockTick(); });
     oneShot(tmSequenceWatch_, [this] { SequenceStuck(); });
     oneShot(tmCmd_, [this] {
-        Send(Cmd::PresetTable, false);
         Unlock().CloseUnlockDialog();
+        ReadUnit();
     });
 
     // The level requests go out in replace mode, so a slow box never piles them up.
@@ -115,56 +118,6 @@ LinkListener& LinkManager::Listener() const {
     return Played(views_.listener);
 }
 
-// --- sequences ------------------------------------------------------------------------------
-
-void LinkManager::BeginSequence(Sequence sequence) {
-    // A sequence still open (its link went away unnoticed) ends before the next begins.
-    if (active_) EndSequence(Outcome::Failed, "another operation began before it ended");
-    active_ = sequence;
-    fence_ = 0;
-    SequenceProgressed();
-}
-
-void LinkManager::SequenceProgressed() {
-    if (!active_) return;
-    // The transport resends `retryLimit` times and, on USB and TCP, counts four more
-    // time-outs before it gives up; the keep-alive may have set its own time-out, which is
-    // never longer than a sequence step's.
-    constexpr int kTimeoutsBeyondRetries = 6;
-    const int step = std::max(replyTimeout_, t_.sequenceReply);
-    StartSingleShot(tmSequenceWatch_, step * (std::max(retryLimit_, 0) + kTimeoutsBeyondRetries));
-}
-
-void LinkManager::SequenceStuck() {
-    // Waiting on the user (the unlock dialog) is not being stuck.
-    if (!active_ || operationState_ == OperationState::Locked || unlockActive_) return;
-    if (!HasTransport()) return EndSequence(Outcome::Failed, "not linked to a box");
-    DropLink("the box's answers stopped before the " + std::string(SequenceName(*active_)) +
-             " was done");
-}
-
-void LinkManager::EndSequence(Outcome outcome, std::string reason, std::string sid) {
-    tmSequenceWatch_.stop();
-    if (!active_) return;
-    SequenceResult result{*active_, outcome, std::move(reason), std::move(sid)};
-    active_.reset();
-    fence_ = 0;
-    // The box is restarting: the link it had ends (the next one reads what it holds now).
-    if (result.sequence == Sequence::Restart) StartSingleShot(tmDisconnect_, t_.disconnect);
-    Listener().SequenceEnded(result);
-}
-
-void LinkManager::EndUnlock(Outcome outcome, std::string reason) {
-    if (!unlockActive_) return;
-    if (outcome != Outcome::Failed || reason != "wrong password") unlockActive_ = false;
-    Listener().SequenceEnded({Sequence::Unlock, outcome, std::move(reason), {}});
-}
-
-void LinkManager::EndWhenAnswered() {
-    if (!HasTransport()) return EndSequence(Outcome::Done);
-    fence_ = newestSent_;
-}
-
 void LinkManager::StartSingleShot(QTimer& timer, int ms) {
     timer.stop();
     timer.setInterval(ms);
@@ -183,6 +136,8 @@ void LinkManager::CloseChannel(std::unique_ptr<LinkChannel>& channel) {
     if (!channel) return;
     // A new transport numbers its frames from 1 again.
     newestSent_ = 0;
+    ++linkGeneration_;
+    askingSource_ = false;
     lastAnswered_ = 0;
     // Detach first: a frame or event the closing channel still delivers finds no channel.
     std::unique_ptr<LinkChannel> closing = std::move(channel);
@@ -203,6 +158,8 @@ bool LinkManager::CloseOpenChannel() {
 void LinkManager::SetReplyTimeout(int ms) {
     replyTimeout_ = ms;
     if (LinkChannel* c = OpenChannel()) c->SetReplyTimeout(ms);
+    // A slower step begins: its stall window is longer.
+    if (active_ && tmSequenceWatch_.isActive()) SequenceProgressed();
 }
 void LinkManager::SetRetryLimit(int count) {
     retryLimit_ = count;
@@ -216,7 +173,6 @@ void LinkManager::SendCommand(const LCmd& message, bool append) {
     LinkChannel* c = OpenChannel();
     if (!c) return;
     newestSent_ = std::max(newestSent_, c->Send(EncodeFrame(message, FrameMode::Framed), append));
-    SequenceProgressed();
 }
 
 void LinkManager::Send(uint8_t code, bool append) {
@@ -234,6 +190,9 @@ void LinkManager::StartConnectTimer() {
 }
 
 void LinkManager::LinkButtonClick() {
+    // The user takes over: the search by itself stops.
+    StopRelinking();
+    relinkAfterDisconnect_ = false;
     Status().SetLinkButtonEnabled(false);
     Status().SetLinkButton(Text(linked_ ? "SID_LINK" : "SID_UNLINK"), false);
     if (linked_) {
@@ -325,16 +284,22 @@ void LinkManager::ShowUnlinkedWindow() {
     tmInLevelDet_.stop();
     Meters().ResetMeters();
     moduleIpAdopted_ = false;
+    Status().SetLinkActivity(Text("SID_ST_UNLINKED"));
     Listener().Unlinked();
 }
 
 void LinkManager::DropLink(const std::string& why) {
     EndUnlock(Outcome::Failed, why);
-    EndSequence(Outcome::Failed, LostReason(why), "SID_LINK_BROKEN");
+    std::string stateSid;
+    std::string reason = why + BoxStateNote(&stateSid);
+    EndSequence(Outcome::Failed, std::move(reason), "SID_LINK_BROKEN", std::move(stateSid));
     Disconnect();
     Scan().SetScanProgress(-1, 0);
     ReportLinkBroken();
-    Scan().ShowScanDialog();
+    if (autoRelink_)
+        StartRelinking("SID_ST_LINK_LOST_WAIT");
+    else
+        Scan().ShowScanDialog();
     Listener().LinkBroken();
 }
 
@@ -360,112 +325,9 @@ void LinkManager::OnLinkEvent(int code, int /*detail*/) {
     DropLink();
 }
 
-void LinkManager::ComScan() {
-    if (!Scan().ScanDialogVisible()) return;
-    for (auto* channel : {&serialLink_, &usbLink_, &netLink_})
-        if (*channel) {
-            CloseChannel(*channel);
-            ReportResult(false);
-        }
-}
-
 void LinkManager::Poll() {
     Send(Cmd::Poll, true);
     Send(Cmd::Status, false);
-}
-
-// --- connection dialog ------------------------------------------------------------------------
-
-void LinkManager::RestartScan() {
-    extraCount_ = 0;
-    Scan().SetScanButtonsEnabled(false);
-    StartScan();
-}
-
-void LinkManager::StartScan() {
-    ports_ = channels_.SerialPorts();
-    const bool hid = channels_.HidDevicePresent();
-    if (hid || linkIp_ != 0) {
-        scanIndex_ = int(ports_.size());
-        ++extraCount_;
-    }
-    const int n = int(ports_.size()) + extraCount_;
-    auto counter = [n](int i) { return std::to_string(i) + "/" + std::to_string(n); };
-    if (hid || linkIp_ != 0) {
-        scanIndex_ = 1;
-        Scan().SetScanCounter(counter(1));
-        Scan().SetScanText(Text(hid ? "SID_SCAN_USB" : "SID_SCAN_NET"));
-        Scan().SetScanProgress(n, 1);
-        StartSingleShot(tmWatchDog_, t_.watchdogUsbNet);
-        if (hid) {
-            StartSingleShot(tmRunUsbConnect_, t_.runConnect);
-        } else {
-            channels_.ActivateSocket(linkIp_);
-            StartSingleShot(tmRunNetConnect_, t_.runConnect);
-        }
-    } else if (!ports_.empty()) {
-        scanIndex_ = 1;
-        Scan().SetScanCounter(counter(1));
-        Scan().SetScanProgress(n, 1);
-        Scan().SetScanText(Text("SID_SCAN") + ports_[0] + " ......");
-        comPortName_ = ports_[0];
-        StartSingleShot(tmWatchDog_, t_.watchdogSerial);
-        StartSingleShot(tmRunComConnect_, t_.runConnect);
-    } else {
-        Scan().SetScanProgress(n, n);
-        Scan().SetScanText(Text("SID_NO_DEVICE"));
-        Scan().SetScanCounter("");
-        StartSingleShot(tmConnect_, t_.scanStep);
-    }
-}
-
-void LinkManager::ScanStep() {
-    if (deviceFound_) {
-        Scan().CloseScanDialog();
-        return;
-    }
-    Disconnect();
-    const int n = int(ports_.size()) + extraCount_;
-    if (scanIndex_ >= n) {
-        Scan().SetScanButtonsEnabled(true);
-        Scan().SetScanProgress(n, n);
-        Scan().SetScanText(Text("SID_NO_DEVICE"));
-        Scan().SetScanCounter("");
-        Listener().LinkBroken();
-        return;
-    }
-    ++scanIndex_;
-    Scan().SetScanProgress(n, scanIndex_);
-    Scan().SetScanCounter(std::to_string(scanIndex_) + "/" + std::to_string(n));
-    const std::string& port = ports_[size_t(scanIndex_ - extraCount_ - 1)];
-    Scan().SetScanText(Text("SID_SCAN") + port + " ......");
-    comPortName_ = port;
-    StartSingleShot(tmWatchDog_, t_.watchdogSerial);
-    StartSingleShot(tmRunComConnect_, t_.runConnect);
-}
-
-void LinkManager::ReportResult(bool found) {
-    deviceFound_ = found;
-    // A box answered: the candidate's watchdog has nothing left to guard. Left running, it
-    // would step a finished scan on after a quick link loss and hide "Link Broken".
-    if (found) tmWatchDog_.stop();
-    StartSingleShot(tmConnect_, t_.scanStep);
-}
-
-void LinkManager::ReportLinkBroken() {
-    deviceFound_ = false;
-    StartSingleShot(tmScanLinkBroken_, t_.scanLinkBroken);
-    Progress().CloseProgress();
-}
-
-void LinkManager::RescanClick() {
-    if (linkIp_ != 0) channels_.ActivateSocket(linkIp_);
-    RestartScan();
-}
-
-void LinkManager::DemoClick() {
-    Status().SetLinkButtonEnabled(true);
-    Scan().CloseScanDialog();
 }
 
 // --- receive dispatch -------------------------------------------------------------------------
@@ -482,9 +344,11 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         return;
     }
     linkMissCount_ = 0;
+    lastReply_.start();
     if (answered > lastAnswered_ && answered <= newestSent_) {
         lastAnswered_ = answered;
-        SequenceProgressed();
+        // A sequence that waits for every frame to be answered moves on with each answer.
+        if (fence_ != 0) SequenceProgressed();
     }
     const Payload p = reply.GetPayload();
     switch (reply.GetCode()) {
@@ -527,6 +391,7 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         break;
     case Reply::PassResult:
         if (p.size() >= 2 && p[0] == 0) unlockResult_ = p[1];
+        SequenceProgressed();
         break;
     case Reply::Levels:
         OnLevels(p);
@@ -576,6 +441,8 @@ void LinkManager::OnIdentification(Payload p) {
         SetPaused(true);
         Scan().CloseScanDialog();
         connected_ = false;
+        // Another box will not become the right one: the search by itself ends.
+        StopRelinking();
         Messages().ShowInformation(error,
                                    [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
         Listener().LinkBroken();
@@ -583,12 +450,8 @@ void LinkManager::OnIdentification(Payload p) {
     }
     Status().SetLinkButton(Text("SID_LINK"), true);
     Status().SetConnectCaption(Text("SID_DISCONNECT"));
-    std::string port = comPortName_;
-    if (usbLink_)
-        port = "USB";
-    else if (netLink_)
-        port = "IP : " + IpText(linkIp_);
-    Status().SetConnectedPort(port);
+    Status().SetConnectedPort(PortText());
+    relinkScan_ = false;
     SetReplyTimeout(usbLink_ ? t_.linkedUsbReply : t_.linkedReply);
     linked_ = true;
     BeginSequence(Sequence::UnitRead);
@@ -607,15 +470,50 @@ void LinkManager::OnIdentification(Payload p) {
 }
 
 void LinkManager::OnLockStatus(Payload p) {
+    if (active_ != Sequence::UnitRead) return;
+    SequenceProgressed();
     if (p.size() > 5 && p[5] != 0) {
         operationState_ = OperationState::Locked;
         StartSingleShot(tmLockPrompt_, netLink_ ? t_.lockPromptNet : t_.lockPrompt);
         return;
     }
+    ReadUnit();
+}
+
+void LinkManager::ReadUnit() {
+    if (active_ != Sequence::UnitRead) {
+        Send(Cmd::PresetTable, false);
+        return;
+    }
+    keepEditorSettings_ = false;
+    askingSource_ = true;
+    const int generation = linkGeneration_;
+    Listener().ChooseSettingsSource([this, generation](SettingsSource source) {
+        // An answer given after the link went (or to an earlier link) changes nothing.
+        if (generation != linkGeneration_ || !askingSource_ || active_ != Sequence::UnitRead)
+            return;
+        SettingsSourceChosen(source);
+    });
+}
+
+void LinkManager::SettingsSourceChosen(SettingsSource source) {
+    askingSource_ = false;
+    if (source == SettingsSource::Cancel) {
+        // Neither side changes: the box is left as it is, the editor keeps its settings. The
+        // user chose not to link: no search by itself either.
+        StopRelinking();
+        EndSequence(Outcome::Cancelled, "not linked: the editor's settings were kept");
+        Disconnect();
+        return;
+    }
+    keepEditorSettings_ = source == SettingsSource::Editor;
+    SequenceProgressed();
     Send(Cmd::PresetTable, false);
 }
 
 void LinkManager::OnPresetTable(Payload p) {
+    if (!ReadUnderWay()) return;
+    SequenceProgressed();
     Send(Cmd::CurrentPreset, true);
     model_.SetPresetSlotFlags(p);
     model_.ResetPresetNames();
@@ -626,6 +524,8 @@ void LinkManager::OnPresetTable(Payload p) {
 }
 
 void LinkManager::OnCurrentPreset(Payload p) {
+    if (!ReadUnderWay()) return;
+    SequenceProgressed();
     if (!p.empty()) currentPreset_ = p[0];
     if (usbLink_ && newFirmware_)
         SendCommand(CM_MCS_CMD(Address::NetworkModule, Cmd::ModuleIp), true);
@@ -634,50 +534,73 @@ void LinkManager::OnCurrentPreset(Payload p) {
 }
 
 void LinkManager::OnModuleIp(Payload p) {
+    if (!ReadUnderWay()) return;
+    SequenceProgressed();
     if (p.size() >= 4)
         moduleIp_ = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
     Send(Cmd::PresetName, 0, true);
 }
 
 void LinkManager::OnPresetName(Payload p) {
-    if (p.empty() || p[0] >= 17) return;
+    if (p.empty() || p[0] >= 17 || !ReadUnderWay()) return;
+    SequenceProgressed();
     const int n = p[0];
     model_.SetPresetListName(n + 1, p);
-    if (n + 1 > 15)
+    if (n + 1 > 15 && keepEditorSettings_ && active_ == Sequence::UnitRead)
+        FinishRead(false); // the editor's settings stay; the window sends them
+    else if (n + 1 > 15)
         Send(Cmd::ReadParamBlock, 0, true);
     else
         Send(Cmd::PresetName, n + 1, true);
 }
 
 void LinkManager::OnParamBlock(uint8_t address, Payload p) {
-    if (p.empty()) return;
+    // Blocks are asked for by the reads only; one that ended (cancelled, given up) takes none.
+    if (p.empty() ||
+        !(ReadUnderWay() || active_ == Sequence::Recall || active_ == Sequence::ParameterRead))
+        return;
+    SequenceProgressed();
     model_.ParseUploadedImage(p);
     const int b = p[0];
     if (b > 30) {
-        Progress().SetProgressPosition(32);
-        model_.ClearBypassFlags();
-        Model().RefreshAll();
-        tmInLevelDet_.start();
-        Status().SetLinkButtonEnabled(true);
-        Status().SetLinkButton(Text("SID_LINK"), true);
-        StartSingleShot(tmPolling_, t_.polling);
-        tmProcessShow_.stop(); // a read quicker than the show delay leaves no window behind
-        Progress().CloseProgress();
-        // The parameter read ends the unit read, and the recall or factory default before it.
-        if (active_ == Sequence::UnitRead || active_ == Sequence::Recall ||
-            active_ == Sequence::FactoryDefault || active_ == Sequence::ParameterRead)
-            EndSequence(Outcome::Done);
-        Listener().LinkReady();
+        FinishRead(true);
         return;
     }
     SendCommand(CM_MCS_CMD(address, Cmd::ReadParamBlock, b + 1), true);
     Progress().SetProgressPosition(b);
 }
 
+void LinkManager::FinishRead(bool fromBox) {
+    Progress().SetProgressPosition(32);
+    if (fromBox) {
+        model_.ClearBypassFlags();
+        Model().RefreshAll();
+    }
+    tmInLevelDet_.start();
+    Status().SetLinkButtonEnabled(true);
+    Status().SetLinkButton(Text("SID_LINK"), true);
+    StartSingleShot(tmPolling_, t_.polling);
+    tmProcessShow_.stop(); // a read quicker than the show delay leaves no window behind
+    Progress().CloseProgress();
+    // The parameter read ends the unit read, and the recall or factory default before it.
+    if (active_ == Sequence::UnitRead) {
+        const char* sid = relinking_ ? (fromBox ? "SID_ST_RELINKED" : "SID_ST_RELINKED_KEPT")
+                                     : (fromBox ? "SID_ST_LINKED" : "SID_ST_LINKED_KEPT");
+        Status().SetLinkActivity(
+            Filled(Text(sid), {PortText(), std::to_string(relink_.Attempt())}));
+        relinking_ = false;
+    }
+    if (active_ == Sequence::UnitRead || active_ == Sequence::Recall ||
+        active_ == Sequence::FactoryDefault || active_ == Sequence::ParameterRead)
+        EndSequence(Outcome::Done);
+    Listener().LinkReady();
+}
+
 void LinkManager::OnAcknowledge() {
     linkMissLimit_ = kLinkMissLimit;
     const OperationState state = operationState_;
     operationState_ = OperationState::Idle;
+    if (state != OperationState::Idle && state != OperationState::Locked) SequenceProgressed();
     switch (state) {
     case OperationState::Recall:
         SetReplyTimeout(t_.sequenceReply);

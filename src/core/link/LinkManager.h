@@ -12,11 +12,15 @@
 #include "link/LinkSequence.h"
 #include "link/LinkTimings.h"
 #include "link/LinkViews.h"
+#include "link/ReconnectPolicy.h"
+#include "link/SequenceDeadline.h"
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +64,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     // The sequence under way, if any.
     std::optional<Sequence> ActiveSequence() const { return active_; }
     int CurrentPreset() const { return currentPreset_; }
+    // The last link kept the editor's settings (to be sent to the box) instead of reading the
+    // box's.
+    bool ReadKeptEditorSettings() const { return keepEditorSettings_; }
     bool NewFirmware() const { return newFirmware_; }
     uint32_t LinkIp() const { return linkIp_; }
     uint32_t ModuleIp() const { return moduleIp_; }
@@ -85,6 +92,16 @@ class LinkManager : public LinkOwner, public ModelHost {
     void HidDeviceArrived();
     void HidDeviceRemoved();
 
+    // --- linking again by itself ---
+    // After a lost link, and after the box restarts at the end of a download, the manager
+    // tries to link again with a growing wait (every medium there is: USB, the network
+    // address, each serial port that exists then), saying so through SetLinkActivity, until
+    // a link is made or the user acts (link button, demo). Off unless turned on: the
+    // command-line tool makes its own retries.
+    void SetAutoRelink(bool on) { autoRelink_ = on; }
+    bool Relinking() const { return relinking_; }
+    int RelinkAttempt() const { return relink_.Attempt(); }
+
     // --- connection dialog ---
     void RestartScan();
     void StartScan();
@@ -95,6 +112,12 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool DeviceFound() const { return deviceFound_; }
 
     // --- transfers and presets ---
+    // The progress window's Cancel: the sequence under way stops where it stands and reports
+    // what the box holds. A cancelled unit read leaves the box unlinked; any other sequence
+    // returns to the ready link.
+    void CancelSequence();
+    // The longest the sequence under way may take (0 when none runs).
+    int SequenceBudgetMs() const { return active_ ? deadline_.BudgetMs() : 0; }
     // Every stored preset from `fromPreset` (1..17) on; the records of those before it stay
     // as an earlier upload left them, so an upload cut off by a lost link can go on.
     bool UploadUnit(int fromPreset = 1);
@@ -163,19 +186,50 @@ class LinkManager : public LinkOwner, public ModelHost {
     UnitFileChooser& Files() const;
     LinkListener& Listener() const;
 
-    // Sequences: one at a time (the unlock runs inside the unit read).
-    void BeginSequence(Sequence sequence);
-    void EndSequence(Outcome outcome, std::string reason = {}, std::string sid = {});
+    // Sequences: one at a time (the unlock runs inside the unit read). `size` bounds how long
+    // it may take (see SequenceDeadline); the default comes from the sequence's kind.
+    void BeginSequence(Sequence sequence, std::optional<SequenceSize> size = std::nullopt);
+    void EndSequence(Outcome outcome, std::string reason = {}, std::string sid = {},
+                     std::string stateSid = {});
     void EndUnlock(Outcome outcome, std::string reason);
+    SequenceSize SizeOf(Sequence sequence) const;
+    void StartDeadline(const SequenceSize& size);
     // Link lost: unlink, report, show the dialog. `why` starts the failure's reason.
     void DropLink(const std::string& why = "the link to the box was lost");
-    // A sequence step was sent or answered: the sequence watch starts again. A sequence that
-    // sees neither for longer than its transport could take to resend and give up is stuck
-    // (an answer it could not use, a transport that lost track): the link is dropped, as for
-    // a lost link, rather than leave it waiting for ever.
+    // A reply moved the sequence on (or a slower step began): the stall watch starts again.
+    // Only such replies count: a box that answers with something the sequence cannot use is
+    // making no progress, however many answers it gives. A sequence that sees no progress for
+    // longer than its transport could take to resend and give up is stuck: when the box went
+    // quiet the link is dropped, as for a lost link; when it kept answering, the sequence is
+    // given up and the link returns to ready.
     void SequenceProgressed();
     void SequenceStuck();
+    void SequenceOverdue();
+    int StallWindow() const;
+    // The user is asked something (unlock, which settings to keep): no watch applies.
+    bool WaitingOnUser() const;
+    // Stops the sequence under way where it stands and returns to the ready link (or, for the
+    // unit read, to unlinked), saying what the box holds.
+    void GiveUp(Outcome outcome, const std::string& why, const std::string& sid);
+    // What the box holds when the sequence under way stops now: appended to a reason, with
+    // the language key of the same.
+    std::string BoxStateNote(std::string* stateSid) const;
+    bool ReadUnderWay() const;
     void ShowUnlinkedWindow();
+    void StartRelinking(const char* waitSid);
+    void ScheduleRelink();
+    void RelinkNow();
+    void StopRelinking();
+    std::string PortText() const;
+    // "%1", "%2" ... of a language text replaced by the arguments.
+    static std::string Filled(std::string text, std::initializer_list<std::string> args);
+    // The scan's candidates, in the order tried.
+    enum class Medium { Usb, Net, Serial };
+    struct Candidate {
+        Medium medium;
+        std::string port;
+    };
+    void TryCandidate();
     void StartSingleShot(QTimer& timer, int ms);
 
     // Replies.
@@ -184,8 +238,11 @@ class LinkManager : public LinkOwner, public ModelHost {
     void EndWhenAnswered();
     // A sequence that cannot start reports so at once.
     bool FailAtOnce(Sequence sequence, std::string reason, std::string sid = {});
-    // Why the sequence under way failed when the link went, and how far it had come.
-    std::string LostReason(const std::string& why) const;
+    // The unit read past the lock: asks where the settings come from, then reads the presets.
+    void ReadUnit();
+    void SettingsSourceChosen(SettingsSource source);
+    // The end of a read: the window shows the model (read from the box, or kept).
+    void FinishRead(bool fromBox);
     void OnPresence(uint8_t address);
     void OnIdentification(Payload p);
     void OnLockStatus(Payload p);
@@ -233,6 +290,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     OperationState operationState_ = OperationState::Idle;
     std::optional<Sequence> active_;
     bool unlockActive_ = false;
+    bool askingSource_ = false; // the settings question is open
+    int linkGeneration_ = 0;    // grows when a transport closes: late answers are stale
+    bool keepEditorSettings_ = false;
     FrameId newestSent_ = 0;   // the newest slot any send used
     FrameId lastAnswered_ = 0; // the newest of those the box has answered
     FrameId fence_ = 0;        // its answer ends the sequence under way
@@ -253,6 +313,16 @@ class LinkManager : public LinkOwner, public ModelHost {
     int scanIndex_ = 0;
     int extraCount_ = 0;
     std::vector<std::string> ports_;
+    std::vector<Candidate> candidates_;
+
+    // Linking again.
+    ReconnectPolicy relink_{t_.relinkFirst, t_.relinkLongest};
+    QTimer tmRelink_;
+    const char* relinkWaitSid_ = "";
+    bool autoRelink_ = false;
+    bool relinking_ = false;
+    bool relinkScan_ = false;            // the scan under way is a relink's, without the dialog
+    bool relinkAfterDisconnect_ = false; // the box restarts: link again once it has closed
 
     // Transfers.
     int uploadPresetIndex_ = 0;
@@ -275,8 +345,12 @@ class LinkManager : public LinkOwner, public ModelHost {
         tmRunNetConnect_;
     // Unlock dialog timers.
     QTimer tmCheck_, tmCmd_;
-    // The sequence watch (see SequenceProgressed).
+    // The sequence watch (see SequenceProgressed) and its overall bound.
     QTimer tmSequenceWatch_;
+    SequenceDeadline deadline_{[this] { SequenceOverdue(); }};
+    FrameId sentAtBegin_ = 0;    // newestSent_ when the sequence began
+    QElapsedTimer lastReply_;    // since the box last answered anything
+    QElapsedTimer watchStarted_; // since the sequence last moved on
 };
 
 } // namespace kv90

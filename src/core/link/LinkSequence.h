@@ -32,6 +32,9 @@ struct SequenceResult {
     std::string reason;
     // The language key of the message the window shows for it, if any.
     std::string sid;
+    // For a sequence stopped before its end (cancelled, or given up on a box that answered
+    // without moving it on): the language key that says what the box holds now.
+    std::string stateSid;
 
     bool Done() const { return outcome == Outcome::Done; }
 };

@@ -61,23 +61,46 @@ bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string 
     return false;
 }
 
-std::string LinkManager::LostReason(const std::string& why) const {
-    std::string reason = why;
-    if (active_ == Sequence::Download && operationState_ == OperationState::DownloadStart)
-        reason += " while the box was being erased for the download; its presets may be gone";
-    else if (active_ == Sequence::Download && operationState_ == OperationState::DownloadRecords)
-        reason += " while the preset table was being written; the box holds a partial download";
-    else if (active_ == Sequence::Download && downloadRecordIndex_ >= 1)
-        reason += " during record " + std::to_string(downloadRecordIndex_) + " of " +
-                  std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
-                  "; the box holds a partial download";
-    else if (active_ == Sequence::Restart)
-        reason += " after the download, before the box acknowledged its restart";
-    else if (active_ == Sequence::Upload)
-        reason += " while reading preset " + std::to_string(uploadPresetIndex_);
-    else if (active_ == Sequence::PresetFileApply)
-        reason += " while the preset was being sent; the box may hold part of it, all muted";
-    return reason;
+std::string LinkManager::BoxStateNote(std::string* stateSid) const {
+    auto state = [stateSid](const char* sid, std::string note) {
+        *stateSid = sid;
+        return note;
+    };
+    if (!active_) return {};
+    switch (*active_) {
+    case Sequence::Download:
+        if (operationState_ == OperationState::DownloadStart)
+            return state("SID_BOX_ERASED", " while the box was being erased for the download; its "
+                                           "presets may be gone");
+        if (operationState_ == OperationState::DownloadRecords)
+            return state("SID_BOX_PARTIAL_DOWNLOAD",
+                         " while the preset table was being written; the box holds a partial "
+                         "download");
+        return state("SID_BOX_PARTIAL_DOWNLOAD",
+                     " during record " + std::to_string(downloadRecordIndex_) + " of " +
+                         std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
+                         "; the box holds a partial download");
+    case Sequence::Restart:
+        return state("SID_BOX_MAYBE_DONE",
+                     " after the download, before the box acknowledged its restart");
+    case Sequence::Upload:
+        return state("SID_BOX_UNCHANGED", " while reading preset " +
+                                              std::to_string(uploadPresetIndex_) +
+                                              "; the box is unchanged and no file was written");
+    case Sequence::PresetFileApply:
+        return state("SID_BOX_PART_PRESET",
+                     " while the preset was being sent; the box may hold part of it, all muted");
+    case Sequence::UnitRead:
+    case Sequence::ParameterRead:
+        return state("SID_BOX_UNCHANGED", "; the box is unchanged");
+    case Sequence::Store:
+        if (operationState_ == OperationState::Store)
+            return state("SID_BOX_NOT_STORED", "; the box has not stored the preset");
+        return state("SID_BOX_MAYBE_DONE", "; the box may have stored the preset");
+    default:
+        return state("SID_BOX_MAYBE_DONE", "; the box may have done it, but the editor has not "
+                                           "read the result");
+    }
 }
 
 // --- whole-unit upload ------------------------------------------------------------------------
@@ -110,7 +133,8 @@ bool LinkManager::UploadUnit(int fromPreset) {
         return FailAtOnce(Sequence::Upload, "the box holds no stored preset",
                           "SID_INFO_NO_SAVE_EXIST");
     }
-    BeginSequence(Sequence::Upload);
+    // A select and 32 blocks per preset, the seventeenth record perhaps among them.
+    BeginSequence(Sequence::Upload, SequenceSize{1 + (count + 1) * 33, 0});
     tmInLevelDet_.stop();
     Meters().ResetMeters();
     SendCommand(CM_MCS_READ_EEPROM(deviceAddress_, 0, int(kSystemBlockSize)), true);
@@ -122,6 +146,8 @@ bool LinkManager::UploadUnit(int fromPreset) {
 }
 
 void LinkManager::OnEeprom(Payload p) {
+    if (active_ != Sequence::Upload) return;
+    SequenceProgressed();
     model_.StoreSystemBlock(p);
     // Resumed past the user presets with no seventeenth record: nothing is left to read.
     if (uploadPresetIndex_ == kLastRecord && !PresetStored(kLastRecord)) {
@@ -149,7 +175,8 @@ void LinkManager::SelectUploadPreset(int number, uint8_t address) {
 }
 
 void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
-    if (p.empty()) return;
+    if (p.empty() || active_ != Sequence::Upload) return;
+    SequenceProgressed();
     model_.StorePresetRecord(uploadPresetIndex_, p);
     const int b = p[0];
     if (b <= 30) {
@@ -195,7 +222,11 @@ bool LinkManager::StartDownload(const UnitFileContent& unit) {
         Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
         return FailAtOnce(Sequence::Download, "not linked to a box", "SID_INFO_CON_FIRST");
     }
-    BeginSequence(Sequence::Download);
+    // The erase and the system block are slow; then 32 blocks for each record in use.
+    const auto inUse = std::count_if(unit.records.begin(), unit.records.end(), [](const Bytes& r) {
+        return r.size() > 1 && r[1] == kStoredPresetMark;
+    });
+    BeginSequence(Sequence::Download, SequenceSize{int(inUse) * 32 + 1, 2});
     downloadBlock_ = 0;
     downloadSystemBlock_ = unit.systemBlock;
     // Records the file lacks are taken as unused.
@@ -244,7 +275,10 @@ void LinkManager::SendNextRecord() {
 }
 
 void LinkManager::OnDownloadBlock(Payload p) {
-    if (p.empty() || downloadRecordIndex_ < 1 || downloadRecordIndex_ > kLastRecord) return;
+    if (p.empty() || active_ != Sequence::Download || downloadRecordIndex_ < 1 ||
+        downloadRecordIndex_ > kLastRecord)
+        return;
+    SequenceProgressed();
     const int b = p[0];
     if (b >= 31) {
         ++downloadRecordIndex_;
@@ -272,6 +306,8 @@ void LinkManager::FinishDownload() {
     // like any other, and one never acknowledged is a failure, not a restart.
     BeginSequence(Sequence::Restart);
     SendCommand(CM_MCS_MCU_RESET(deviceAddress_), true);
+    // Once it has, the link closes (see EndSequence) and is made again when the box is back.
+    relinkAfterDisconnect_ = autoRelink_;
     EndWhenAnswered();
 }
 

@@ -39,6 +39,10 @@ struct LinkTimings {
     int linkedReply = 1000;
     int sequenceReply = 5000;
     int longReply = 10000;
+    // Linking again after a lost link: the first wait, doubled after each failed attempt up
+    // to the longest.
+    int relinkFirst = 1000;
+    int relinkLongest = 30000;
 
     // Every interval times `factor`, at least 1 ms.
     static LinkTimings Scaled(double factor);
@@ -46,7 +50,7 @@ struct LinkTimings {
 
 // Every member, once: Scaled walks this list, and the size check below fails the build when
 // a member is added without it.
-inline constexpr int LinkTimings::* kAllLinkTimings[] = {
+inline constexpr int LinkTimings::*kAllLinkTimings[] = {
     &LinkTimings::startConnect,    &LinkTimings::checkLink,      &LinkTimings::disconnect,
     &LinkTimings::linkBroken,      &LinkTimings::processShow,    &LinkTimings::upload,
     &LinkTimings::levelRequest,    &LinkTimings::lockPrompt,     &LinkTimings::lockPromptNet,
@@ -56,6 +60,7 @@ inline constexpr int LinkTimings::* kAllLinkTimings[] = {
     &LinkTimings::serialOpenReply, &LinkTimings::usbOpenReply,   &LinkTimings::netOpenReply,
     &LinkTimings::presenceReply,   &LinkTimings::identReply,     &LinkTimings::linkedUsbReply,
     &LinkTimings::linkedReply,     &LinkTimings::sequenceReply,  &LinkTimings::longReply,
+    &LinkTimings::relinkFirst,     &LinkTimings::relinkLongest,
 };
 static_assert(sizeof(LinkTimings) == std::size(kAllLinkTimings) * sizeof(int),
               "a member of LinkTimings is missing from kAllLinkTimings");

@@ -90,6 +90,9 @@ class LinkStatusView {
     virtual void SetWorkingStatusText(const std::string& /*text*/) {}
     virtual void SetCurrentPresetLabel(const std::string& /*number*/, const std::string& /*name*/) {
     }
+    // What the link is doing or has just done, in words for the status line ("Link lost.
+    // Linking again in 2 s (attempt 2)...", "Linked over USB; ...").
+    virtual void SetLinkActivity(const std::string& /*text*/) {}
 };
 
 // The controls that show the model.
@@ -136,6 +139,10 @@ class MonitorView {
     virtual void MonitorLine(const std::string& /*line*/) {}
 };
 
+// Where the settings come from when a link is made: read from the box (the usual), kept in
+// the editor and sent to the box, or neither (the link is not made).
+enum class SettingsSource { Box, Editor, Cancel };
+
 // For those who wait on the link: the command-line tool, dialogs, tests.
 class LinkListener {
   public:
@@ -145,6 +152,11 @@ class LinkListener {
     virtual void Unlinked() {}   // the window went back to the unlinked state
     // Every sequence reports its end once: done, failed with a reason, or cancelled.
     virtual void SequenceEnded(const SequenceResult& /*result*/) {}
+    // Asked when a box was found, before its settings are read; `answer` may be called at
+    // once or later (a question to the user).
+    virtual void ChooseSettingsSource(std::function<void(SettingsSource)> answer) {
+        answer(SettingsSource::Box);
+    }
 };
 
 // The roles, each played by whom the owner chooses; null ones are not shown.

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kv90 {
@@ -20,15 +21,25 @@ ProgressDialog::ProgressDialog(Texts& texts, QWidget* parent)
     bar_->setMinimumWidth(380);
     status_ = new QLabel;
     status_->setObjectName("StatusBar");
+    cancel_ = new QPushButton;
+    cancel_->setObjectName("bnCancel");
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setSpacing(10);
     layout->addWidget(bar_);
     layout->addWidget(status_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+}
+
+void ProgressDialog::reject() {
+    // The link closes the window once the sequence has stopped.
+    if (isVisible() && onCancel_) onCancel_();
 }
 
 void ProgressDialog::ShowProgress(bool modal) {
     setWindowTitle(texts_.Text("SID_PROCESS"));
+    cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
     setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     if (!isVisible()) show();
     raise();

@@ -1,13 +1,15 @@
-// fmProcess: the progress window of the unit read and the transfers. It has no buttons and
-// cannot be closed by the user; only the sequences close it.
+// fmProcess: the progress window of the unit read and the transfers. Only the sequences close
+// it; its Cancel button (and Escape) asks the link to stop the sequence where it stands.
 #pragma once
 
 #include "link/LinkViews.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace kv90 {
 
@@ -24,14 +26,19 @@ class ProgressDialog : public QDialog, public ProgressView {
     void SetProgressText(const std::string& text) override;
     void CloseProgress() override;
 
+    // What Cancel does (the link's CancelSequence).
+    void SetCancelAction(std::function<void()> cancel) { onCancel_ = std::move(cancel); }
+
   protected:
-    void reject() override {} // Escape does not close it
+    void reject() override; // Escape is Cancel
     void closeEvent(QCloseEvent* event) override;
 
   private:
     Texts& texts_;
     QProgressBar* bar_;
     QLabel* status_;
+    QPushButton* cancel_;
+    std::function<void()> onCancel_;
     bool closing_ = false;
 };
 
