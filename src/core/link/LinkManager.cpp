@@ -60,8 +60,9 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
 
     // The level requests go out in replace mode, so a slow box never piles them up.
     tmInLevelDet_.setInterval(t_.levelRequest);
-    QObject::connect(&tmInLevelDet_, &QTimer::timeout, &tmInLevelDet_,
-                     [this] { Send(Cmd::Levels, false); });
+    QObject::connect(&tmInLevelDet_, &QTimer::timeout, &tmInLevelDet_, [this] {
+        if (levelsWanted_) Send(Cmd::Levels, false);
+    });
     tmCheckLink_.setInterval(t_.checkLink);
     QObject::connect(&tmCheckLink_, &QTimer::timeout, &tmCheckLink_, [this] { CheckLink(); });
     tmCheckLink_.start();
@@ -485,6 +486,7 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
     if (answered > lastAnswered_ && answered <= newestSent_) {
         lastAnswered_ = answered;
         SequenceProgressed();
+        if (lastAnswered_ == newestSent_) Listener().AllAnswered();
     }
     const Payload p = reply.GetPayload();
     switch (reply.GetCode()) {

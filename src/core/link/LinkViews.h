@@ -145,6 +145,9 @@ class LinkListener {
     virtual void Unlinked() {}   // the window went back to the unlinked state
     // Every sequence reports its end once: done, failed with a reason, or cancelled.
     virtual void SequenceEnded(const SequenceResult& /*result*/) {}
+    // The box has answered every frame sent so far (parameter changes included): what was
+    // sent has been taken.
+    virtual void AllAnswered() {}
 };
 
 // The roles, each played by whom the owner chooses; null ones are not shown.
