@@ -199,13 +199,14 @@ std::vector<Cap> ReadCaps(const Reader& r, const toml::table& t, const std::stri
 
 RoomConfig ReadRoom(const Reader& r, const toml::table& t, size_t index) {
     std::string place = "room[" + std::to_string(index) + "].";
-    r.OnlyKeys(t, place, {"id", "name", "link", "groups", "caps", "password_env", "password_file"});
     RoomConfig room;
     room.id = r.String(t, place, "id", "", true);
     static const std::regex idForm("[A-Za-z0-9_-]{1,32}");
     if (!std::regex_match(room.id, idForm))
         r.Fail(t.get("id"), place + "id", "use 1 to 32 letters, digits, '-' or '_'");
+    // From here on the room is named by its id.
     place = "room " + room.id + ": ";
+    r.OnlyKeys(t, place, {"id", "name", "link", "groups", "caps", "password_env", "password_file"});
     room.name = r.String(t, place, "name", room.id);
     room.link = ReadLink(r, t, place);
     room.groups = r.Strings(t, place, "groups");

@@ -10,7 +10,9 @@
 #include "support/QtApp.h"
 #include "venue/Room.h"
 
+#include <QTcpSocket>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace kv90::venue::test {
@@ -46,6 +48,48 @@ inline int BoxValue(SimBox& box, const std::string& path) {
 
 inline const ParamRow& Row(const std::string& path) {
     return *ParamTable::Get().Find(path);
+}
+
+struct HttpResult {
+    int status = 0;
+    std::string head; // status line and headers
+    std::string text; // the body
+    nlohmann::json Json() const { return nlohmann::json::parse(text, nullptr, false); }
+    std::string Detail() const { return Json().value("detail", ""); }
+};
+
+// One HTTP request on a connection of its own, answered while the event loop runs (the
+// service may be in this process).
+inline HttpResult Http(int port, const std::string& method, const std::string& target,
+                       const std::string& token = {}, const std::string& body = {},
+                       int waitMs = 15000) {
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", quint16(port));
+    std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
+    if (!body.empty() || method == "POST" || method == "PATCH")
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n";
+    request += "\r\n" + body;
+    socket.write(request.data(), qint64(request.size()));
+    std::string in;
+    HttpResult r;
+    auto complete = [&] {
+        in += socket.readAll().toStdString();
+        const size_t end = in.find("\r\n\r\n");
+        if (end == std::string::npos) return socket.state() == QAbstractSocket::UnconnectedState;
+        const size_t at = in.find("Content-Length: ");
+        const size_t length = at < end ? std::stoul(in.substr(at + 16)) : 0;
+        return in.size() >= end + 4 + length;
+    };
+    if (!WaitFor(complete, waitMs)) return r;
+    const size_t end = in.find("\r\n\r\n");
+    if (end == std::string::npos) return r;
+    r.head = in.substr(0, end);
+    r.text = in.substr(end + 4);
+    r.status = std::stoi(r.head.substr(9, 3));
+    return r;
 }
 
 } // namespace kv90::venue::test
