@@ -133,6 +133,9 @@ void ApiServer::Send(QTcpSocket* socket, const Answer& answer, const QString& in
 
 bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     socket->setProperty(kReceived, qint64(0));
+    // The server hands a WebSocket upgrade to the event stream after this returns; the stream
+    // checks its path and token. Nothing may be written here.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     const QString path = request.url().path();
     const auto caller = Authorize(request.value("authorization"));
     if (!caller) {

@@ -24,11 +24,13 @@ Result<std::unique_ptr<VenueService>> VenueService::Create(const VenueConfig& co
     s->venue_ = std::move(venue.value());
     s->actions_ = std::make_unique<VenueActions>(*s->venue_, *s->audit_, config.service.staffPaths);
     s->server_ = std::make_unique<ApiServer>(*s->actions_, s->tokens_, config.service.maxBody);
+    s->events_ = std::make_unique<EventStream>(*s->server_, *s->actions_, config.service.maxBody);
     return s;
 }
 
 VenueService::~VenueService() {
     // The servers first: no request may reach a room that is going away.
+    events_.reset();
     server_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "model/Result.h"
 #include "venue/ApiServer.h"
 #include "venue/AuditLog.h"
+#include "venue/EventStream.h"
 #include "venue/Room.h"
 #include "venue/TokenStore.h"
 #include "venue/Venue.h"
@@ -36,6 +37,7 @@ class VenueService {
     std::unique_ptr<Venue> venue_;
     std::unique_ptr<VenueActions> actions_;
     std::unique_ptr<ApiServer> server_;
+    std::unique_ptr<EventStream> events_;
 };
 
 } // namespace kv90::venue
