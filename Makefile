@@ -33,7 +33,7 @@ build: configure
 # What `make run` opens: the editor and the simulator, nothing else.
 RUN_TARGETS := kv90mix-editor kv90mix-sim
 # What the package and `make install` ship: the programs, man pages, completion, icons.
-SHIPPED_TARGETS := kv90mix-editor kv90mix-sim kv90mix linux_integration
+SHIPPED_TARGETS := kv90mix-editor kv90mix-sim kv90mix kv90mixd linux_integration
 build-run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 build-shipped: configure

@@ -4,7 +4,7 @@
 # It prints every offending include and fails when there is one.
 
 # layer directory (relative to SOURCE_DIR) -> include prefixes it may use
-set(layers core/protocol core/model core/response core/eqfile core/link texts widgets sim editor)
+set(layers core/protocol core/model core/response core/eqfile core/link texts widgets sim editor venue)
 set(allowed_core/protocol protocol)
 set(allowed_core/model protocol model)
 set(allowed_core/response protocol model response)
@@ -14,7 +14,8 @@ set(allowed_texts texts)
 set(allowed_widgets protocol model response widgets)
 set(allowed_sim protocol model sim)
 set(allowed_editor protocol model response eqfile link texts widgets editor)
-set(known_prefixes protocol model response eqfile link texts widgets sim editor)
+set(allowed_venue protocol model link texts venue)
+set(known_prefixes protocol model response eqfile link texts widgets sim editor venue)
 
 # System headers a layer must not use: the wire, model and response layers are plain C++, and
 # only the link talks to sockets, serial ports and HID devices.
@@ -25,6 +26,7 @@ set(forbidden_core/eqfile "<Q" "<hidapi")
 set(forbidden_sim "<Q" "<hidapi")
 set(forbidden_texts "<QTcp" "<QSerial" "<QNetwork" "<QWidget" "<hidapi")
 set(forbidden_widgets "<QTcp" "<QSerial" "<QNetwork" "<hidapi")
+set(forbidden_venue "<QWidget" "<QtWidgets" "<hidapi")
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT SOURCE_DIR)

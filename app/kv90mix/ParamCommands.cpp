@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "model/BoxText.h"
 #include "model/LUnitControl.h"
+#include "model/ParamPaths.h"
 #include "model/ParamText.h"
 #include "model/PresetFiles.h"
 
@@ -27,20 +28,6 @@ std::string Number(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", v);
     return text;
-}
-
-bool IsPattern(const std::string& path) {
-    return path.find('*') != std::string::npos;
-}
-
-// The stored integer of a --raw value, if the text is one.
-std::optional<int> RawInteger(const std::string& text) {
-    const std::string t = Trim(text);
-    size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (i == t.size() || t.size() - i > 6) return std::nullopt;
-    for (size_t k = i; k < t.size(); ++k)
-        if (t[k] < '0' || t[k] > '9') return std::nullopt;
-    return std::stoi(t);
 }
 
 } // namespace
@@ -89,10 +76,6 @@ std::string StepText(const ParamRow& r) {
     return "x" + Number(ratio);
 }
 
-bool HeldByBox(const ParamRow& row) {
-    return !row.field.empty();
-}
-
 int ParamsList(bool json, std::ostream& out) {
     const auto& rows = ParamTable::Get().Rows();
     if (json) {
@@ -126,28 +109,7 @@ int ParamsList(bool json, std::ostream& out) {
 }
 
 Result<std::vector<const ParamRow*>> ExpandPaths(const std::vector<std::string>& patterns) {
-    using R = Result<std::vector<const ParamRow*>>;
-    std::vector<const ParamRow*> rows;
-    std::set<const ParamRow*> seen;
-    for (const std::string& p : patterns) {
-        std::vector<const ParamRow*> found;
-        if (IsPattern(p)) {
-            for (const ParamRow* r : ParamTable::Get().Match(p))
-                if (HeldByBox(*r)) found.push_back(r);
-            if (found.empty())
-                return R::Fail("'" + p + "' matches no parameter; 'kv90mix params' lists them");
-        } else {
-            const ParamRow* r = ParamTable::Get().Find(p);
-            if (!r) return R::Fail("'" + p + "' is no parameter; 'kv90mix params' lists them");
-            if (!HeldByBox(*r))
-                return R::Fail(p + ": the box keeps no band bypass (the editor sends a flat band "
-                                   "while it is on); set the band's gain instead");
-            found.push_back(r);
-        }
-        for (const ParamRow* r : found)
-            if (seen.insert(r).second) rows.push_back(r);
-    }
-    return rows;
+    return kv90::ExpandPaths(patterns, "'kv90mix params' lists them");
 }
 
 Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>& words, bool raw) {
@@ -161,18 +123,9 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
         auto rows = ExpandPaths({path});
         if (!rows) return R::Fail(rows.error());
         for (const ParamRow* r : rows.value()) {
-            if (raw) {
-                const auto v = RawInteger(text);
-                if (!v || *v < r->min || *v > r->max)
-                    return R::Fail(r->path + ": '" + text +
-                                   "' is not a stored value; --raw takes " +
-                                   std::to_string(r->min) + ".." + std::to_string(r->max));
-                out.push_back({r, *v});
-                continue;
-            }
-            const ParsedValue p = ParseValueText(r->display, text, r->min, r->max);
-            if (!p.stored) return R::Fail(r->path + ": " + p.error);
-            out.push_back({r, *p.stored});
+            auto stored = ParseStoredValue(*r, text, raw, "--raw");
+            if (!stored) return R::Fail(stored.error());
+            out.push_back({r, stored.value()});
         }
     }
     return out;
@@ -180,17 +133,6 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
 
 std::string ShownValue(const ParamRow& row, int stored, bool raw) {
     return raw ? std::to_string(stored) : ValueText(row.display, stored);
-}
-
-nlohmann::ordered_json ValueJson(const ParamRow& row, int stored) {
-    nlohmann::ordered_json v = {
-        {"path", row.path}, {"stored", stored}, {"text", ValueText(row.display, stored)}};
-    if (row.kind == ParamKind::Number)
-        if (const auto x = PhysicalOf(row.display, stored)) {
-            v["value"] = *x;
-            v["unit"] = std::string(UnitOf(row.display));
-        }
-    return v;
 }
 
 void PrintValues(const LUnitControl& model, const std::vector<const ParamRow*>& rows, bool raw,

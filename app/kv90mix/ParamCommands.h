@@ -3,6 +3,8 @@
 // Everything a parameter is (range, unit, texts) comes from the table (model/ParamTable.h).
 #pragma once
 
+#include "model/ParamJson.h"
+#include "model/ParamPaths.h"
 #include "model/ParamTable.h"
 #include "model/Result.h"
 #include "model/UnitImage.h"
@@ -22,14 +24,11 @@ std::string ValuesText(const ParamRow& row);
 // empty where the step is not even (named choices, uneven tables).
 std::string StepText(const ParamRow& row);
 
-// The box keeps the row's value (the editor's band bypass flags it does not).
-bool HeldByBox(const ParamRow& row);
-
 // `kv90mix params [--json]`.
 int ParamsList(bool json, std::ostream& out);
 
-// Paths and patterns ('*' within a segment) to rows, in the order given, each row once.
-// Patterns skip the rows the box does not keep; a path naming one is refused.
+// Paths and patterns to rows (model/ParamPaths.h), the message of an unknown path pointing
+// at `kv90mix params`.
 Result<std::vector<const ParamRow*>> ExpandPaths(const std::vector<std::string>& patterns);
 
 struct Assignment {
@@ -44,8 +43,6 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
 
 // A value as printed: the window's text, or the stored integer with `raw`.
 std::string ShownValue(const ParamRow& row, int stored, bool raw);
-// {"path", "stored", "text", and "value" with "unit" where the text is a number}.
-nlohmann::ordered_json ValueJson(const ParamRow& row, int stored);
 
 // `kv90mix get` over a model that holds the box's parameters.
 void PrintValues(const LUnitControl& model, const std::vector<const ParamRow*>& rows, bool raw,

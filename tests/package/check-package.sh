@@ -25,7 +25,7 @@ deb=$(ls "$work"/out/*.deb)
 # What it holds: the programs and their Linux files.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#' >"$work/contents"
 expected=(
-  /usr/bin/kv90mix /usr/bin/kv90mix-sim /usr/bin/kv90mix-editor
+  /usr/bin/kv90mix /usr/bin/kv90mix-sim /usr/bin/kv90mix-editor /usr/sbin/kv90mixd
   /usr/share/man/man1/kv90mix.1.gz /usr/share/man/man1/kv90mix-sim.1.gz
   /usr/share/man/man1/kv90mix-editor.1.gz
   /usr/share/bash-completion/completions/kv90mix
@@ -84,6 +84,7 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
 bin=$root/usr/bin
 [ "$("$bin/kv90mix" --version)" = "kv90mix $version" ] || fail "kv90mix --version"
 [ "$("$bin/kv90mix-sim" --version)" = "kv90mix-sim $version" ] || fail "kv90mix-sim --version"
+[ "$("$bin/../sbin/kv90mixd" --version)" = "kv90mixd $version" ] || fail "kv90mixd --version"
 [ "$("$bin/kv90mix-editor" --version)" = "kv90mix-editor $version" ] ||
   fail "kv90mix-editor --version"
 "$bin/kv90mix" --help >/dev/null || fail "kv90mix --help"

@@ -63,8 +63,9 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
 
     // The level requests go out in replace mode, so a slow box never piles them up.
     tmInLevelDet_.setInterval(t_.levelRequest);
-    QObject::connect(&tmInLevelDet_, &QTimer::timeout, &tmInLevelDet_,
-                     [this] { Send(Cmd::Levels, false); });
+    QObject::connect(&tmInLevelDet_, &QTimer::timeout, &tmInLevelDet_, [this] {
+        if (levelsWanted_) Send(Cmd::Levels, false);
+    });
     tmCheckLink_.setInterval(t_.checkLink);
     QObject::connect(&tmCheckLink_, &QTimer::timeout, &tmCheckLink_, [this] { CheckLink(); });
     tmCheckLink_.start();
@@ -349,6 +350,7 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         lastAnswered_ = answered;
         // A sequence that waits for every frame to be answered moves on with each answer.
         if (fence_ != 0) SequenceProgressed();
+        if (lastAnswered_ == newestSent_) Listener().AllAnswered();
     }
     const Payload p = reply.GetPayload();
     switch (reply.GetCode()) {

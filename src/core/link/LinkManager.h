@@ -77,6 +77,13 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool UsbLinkOpen() const { return usbLink_ != nullptr; }
     bool NetLinkOpen() const { return netLink_ != nullptr; }
     void SetProcessMarker(int marker) { processMarker_ = marker; }
+    // Whether the level requests go out while linked (on by default). A program that shows
+    // no meters for a while turns them off, so an idle box is not asked for them.
+    void SetLevelsWanted(bool wanted) { levelsWanted_ = wanted; }
+    bool LevelsWanted() const { return levelsWanted_; }
+    // Frames sent that the box has not answered yet (LinkListener::AllAnswered tells when
+    // they are).
+    bool AwaitingAnswers() const { return lastAnswered_ < newestSent_; }
     int ProcessMarker() const { return processMarker_; }
 
     // --- starting and ending a link ---
@@ -303,6 +310,7 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool newFirmware_ = false;
     int currentPreset_ = 0;
     int processMarker_ = 0;
+    bool levelsWanted_ = true;
     uint32_t linkIp_ = kDefaultLinkIp;
     uint32_t moduleIp_ = 0;
     bool moduleIpAdopted_ = false;

@@ -157,6 +157,9 @@ class LinkListener {
     virtual void ChooseSettingsSource(std::function<void(SettingsSource)> answer) {
         answer(SettingsSource::Box);
     }
+    // The box has answered every frame sent so far (parameter changes included): what was
+    // sent has been taken.
+    virtual void AllAnswered() {}
 };
 
 // The roles, each played by whom the owner chooses; null ones are not shown.

@@ -1,0 +1,45 @@
+#include "venue/VenueService.h"
+
+namespace kv90::venue {
+
+Result<std::unique_ptr<VenueService>> VenueService::Create(const VenueConfig& config,
+                                                           Room::Options options) {
+    using R = Result<std::unique_ptr<VenueService>>;
+    std::unique_ptr<VenueService> s(new VenueService);
+    s->config_ = config;
+    if (!config.service.tokens.empty()) {
+        auto tokens = TokenStore::Load(config.service.tokens);
+        if (!tokens) return R::Fail(tokens.error());
+        s->tokens_ = std::move(tokens.value());
+    } else if (!IsLoopbackListen(config.service.listenHost)) {
+        return R::Fail("listening beyond loopback needs a token file (service.tokens)");
+    }
+    auto audit = AuditLog::Open(config.service.audit);
+    if (!audit) return R::Fail("audit log: " + audit.error());
+    s->audit_ = std::move(audit.value());
+    options.reconnectMinMs = config.service.reconnectMinMs;
+    options.reconnectMaxMs = config.service.reconnectMaxMs;
+    auto venue = Venue::Create(config, options);
+    if (!venue) return R::Fail(venue.error());
+    s->venue_ = std::move(venue.value());
+    s->actions_ = std::make_unique<VenueActions>(*s->venue_, *s->audit_, config.service.staffPaths);
+    s->server_ = std::make_unique<ApiServer>(*s->actions_, s->tokens_, config.service.maxBody);
+    s->events_ = std::make_unique<EventStream>(*s->server_, *s->actions_, config.service.maxBody);
+    return s;
+}
+
+VenueService::~VenueService() {
+    // The servers first: no request may reach a room that is going away.
+    events_.reset();
+    server_.reset();
+}
+
+bool VenueService::Start(std::string* error, std::optional<uint16_t> port) {
+    if (!server_->Listen(config_.service.listenHost, port.value_or(config_.service.listenPort),
+                         error))
+        return false;
+    venue_->Start();
+    return true;
+}
+
+} // namespace kv90::venue
