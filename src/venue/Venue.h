@@ -39,5 +39,9 @@ class Venue : public QObject {
 
 // A room's lock password as the venue file says where to find it; nothing when it names none.
 Result<std::optional<std::string>> LoadRoomPassword(const RoomConfig& room);
+// A secret from variable `env` or the first line of the private `file`; nothing when both are
+// empty. `who` starts each message.
+Result<std::optional<std::string>> LoadSecret(const std::string& who, const std::string& env,
+                                              const std::string& file);
 
 } // namespace kv90::venue

@@ -5,6 +5,7 @@
 #include "model/ParamPaths.h"
 #include "model/ParamTable.h"
 #include "model/ParamText.h"
+#include "venue/MqttSettingsReader.h"
 
 #include <fstream>
 #include <regex>
@@ -246,7 +247,7 @@ Result<VenueConfig> VenueConfig::Parse(const std::string& text, const std::strin
     const Reader r(source);
     try {
         VenueConfig config;
-        r.OnlyKeys(doc, "", {"service", "room"});
+        r.OnlyKeys(doc, "", {"service", "room", "mqtt"});
         if (const toml::node* s = doc.get("service")) {
             if (!s->is_table()) r.Fail(s, "service", "give a [service] table");
             ReadService(r, *s->as_table(), config.service);
@@ -265,6 +266,12 @@ Result<VenueConfig> VenueConfig::Parse(const std::string& text, const std::strin
                 config.rooms.push_back(std::move(room));
             }
         if (config.rooms.empty()) r.Fail(nullptr, "room", "the file names no [[room]]");
+        if (const toml::node* m = doc.get("mqtt")) {
+            std::vector<std::string> roomIds(ids.begin(), ids.end());
+            auto mqtt = ReadMqttSettings(*m, source, roomIds);
+            if (!mqtt) return Result<VenueConfig>::Fail(mqtt.error());
+            config.mqtt = std::move(mqtt.value());
+        }
         return config;
     } catch (const Fault& f) {
         return Result<VenueConfig>::Fail(f.message);

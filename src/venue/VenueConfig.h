@@ -4,8 +4,10 @@
 #pragma once
 
 #include "model/Result.h"
+#include "venue/MqttSettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ struct ServiceConfig {
 struct VenueConfig {
     ServiceConfig service;
     std::vector<RoomConfig> rooms;
+    std::optional<MqttSettings> mqtt; // no [mqtt] table: no MQTT
 
     static Result<VenueConfig> Load(const std::string& path);
     // `source` names the text in messages ("venue.toml").

@@ -25,11 +25,17 @@ Result<std::unique_ptr<VenueService>> VenueService::Create(const VenueConfig& co
     s->actions_ = std::make_unique<VenueActions>(*s->venue_, *s->audit_, config.service.staffPaths);
     s->server_ = std::make_unique<ApiServer>(*s->actions_, s->tokens_, config.service.maxBody);
     s->events_ = std::make_unique<EventStream>(*s->server_, *s->actions_, config.service.maxBody);
+    if (config.mqtt) {
+        auto mqtt = MqttBridge::Create(*config.mqtt, *s->venue_, *s->actions_);
+        if (!mqtt) return R::Fail(mqtt.error());
+        s->mqtt_ = std::move(mqtt.value());
+    }
     return s;
 }
 
 VenueService::~VenueService() {
     // The servers first: no request may reach a room that is going away.
+    mqtt_.reset();
     events_.reset();
     server_.reset();
 }
@@ -38,6 +44,7 @@ bool VenueService::Start(std::string* error, std::optional<uint16_t> port) {
     if (!server_->Listen(config_.service.listenHost, port.value_or(config_.service.listenPort),
                          error))
         return false;
+    if (mqtt_ && !mqtt_->Start(error)) return false;
     venue_->Start();
     return true;
 }

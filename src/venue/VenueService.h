@@ -1,12 +1,13 @@
-// The whole controller of one venue file: tokens, audit log, rooms, the HTTP API and the
-// WebSocket stream, made in that order and refused as a whole when any part cannot be had.
-// kv90mixd runs one; tests run one in-process.
+// The whole controller of one venue file: tokens, audit log, rooms, the HTTP API, the
+// WebSocket stream and the MQTT bridge, made in that order and refused as a whole when any part
+// cannot be had. kv90mixd runs one; tests run one in-process.
 #pragma once
 
 #include "model/Result.h"
 #include "venue/ApiServer.h"
 #include "venue/AuditLog.h"
 #include "venue/EventStream.h"
+#include "venue/MqttBridge.h"
 #include "venue/Room.h"
 #include "venue/TokenStore.h"
 #include "venue/Venue.h"
@@ -28,6 +29,8 @@ class VenueService {
 
     uint16_t Port() const { return server_->Port(); }
     Venue& Rooms() { return *venue_; }
+    // Nothing when the venue file has no [mqtt] table.
+    MqttBridge* Mqtt() { return mqtt_.get(); }
 
   private:
     VenueService() = default;
@@ -38,6 +41,7 @@ class VenueService {
     std::unique_ptr<VenueActions> actions_;
     std::unique_ptr<ApiServer> server_;
     std::unique_ptr<EventStream> events_;
+    std::unique_ptr<MqttBridge> mqtt_;
 };
 
 } // namespace kv90::venue

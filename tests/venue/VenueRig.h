@@ -68,9 +68,10 @@ class VenueRig {
         return v.str();
     }
 
-    // The service in this process, every room in the state it will stay in.
-    std::unique_ptr<VenueService> StartService() {
-        auto config = VenueConfig::Parse(VenueFile(), "rig.toml");
+    // The service in this process, every room in the state it will stay in; `more` is added
+    // to the venue file.
+    std::unique_ptr<VenueService> StartService(const std::string& more = {}) {
+        auto config = VenueConfig::Parse(VenueFile() + more, "rig.toml");
         EXPECT_TRUE(config) << config.error();
         auto service = VenueService::Create(config.value(), FastRoomOptions());
         EXPECT_TRUE(service) << service.error();
