@@ -2,6 +2,7 @@
 // three times a second.
 #pragma once
 
+#include "link/LevelPositions.h"
 #include "link/LinkViews.h"
 
 #include <array>
@@ -14,14 +15,6 @@ class QWidget;
 namespace kv90 {
 
 class LUnitControl;
-
-// A 3-byte level of the reply (the upper bytes of a float, payload order x0 x1 x2) as a
-// linear amplitude; FF FF FF is silence.
-double DecodeLevel(uint8_t x0, uint8_t x1, uint8_t x2);
-// Bar position 0..10 of a linear amplitude (10 above full scale, 0 at -72 dB and below).
-int LevelPosition(double amplitude);
-// The seven bar positions of a reply: mic A, mic B, music, Out1 .. Out4 (pairs averaged).
-std::array<int, 7> LevelPositions(std::span<const uint8_t> payload);
 
 class Meters : public MeterView {
   public:

@@ -1,6 +1,8 @@
 #include "venue/ApiServer.h"
 
 #include "venue/OpenApi.h"
+#include "venue/PanelApi.h"
+#include "venue/PanelFiles.h"
 
 #include <QHttpServerRequest>
 #include <QTcpServer>
@@ -137,6 +139,13 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     // checks its path and token. Nothing may be written here.
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     const QString path = request.url().path();
+    // The front-desk panel's files are public; everything under /api/ needs a token.
+    if (path != "/api" && !path.startsWith("/api/")) {
+        using Method = QHttpServerRequest::Method;
+        PanelFiles::Serve(path, request.method() == Method::Get, request.method() == Method::Head,
+                          socket);
+        return true;
+    }
     const auto caller = Authorize(request.value("authorization"));
     if (!caller) {
         const bool given = !request.value("authorization").isEmpty();
@@ -184,6 +193,15 @@ void ApiServer::Route(const QHttpServerRequest& request, const Caller& caller, Q
     if (parts.size() == 3 && what == "openapi.json") {
         if (method != Method::Get) return wrongMethod("GET");
         return reply({200, OpenApiDocument()});
+    }
+    if (parts.size() == 3 && what == "me") {
+        if (method != Method::Get) return wrongMethod("GET");
+        return reply(CallerAnswer(caller, actions_.StaffPaths()));
+    }
+    if (what == "rooms" && parts.size() == 6 && action == "curves") {
+        if (method != Method::Get) return wrongMethod("GET");
+        return reply(CurveAnswer(actions_.Rooms(), id, parts[5].toStdString(),
+                                 query.queryItemValue("points")));
     }
     if (what == "rooms" && parts.size() == 3) {
         if (method != Method::Get) return wrongMethod("GET");

@@ -1,5 +1,6 @@
 #include "venue/EventStream.h"
 
+#include "link/LevelPositions.h"
 #include "model/ParamJson.h"
 
 #include <QTimer>
@@ -33,7 +34,13 @@ EventStream::EventStream(ApiServer& server, VenueActions& actions, size_t maxMes
         });
         connect(room, &Room::levelsArrived, this, [this, room](const std::vector<int>& levels) {
             const auto now = std::chrono::steady_clock::now();
-            const ordered_json e = {{"type", "levels"}, {"room", room->Id()}, {"levels", levels}};
+            ordered_json e = {{"type", "levels"}, {"room", room->Id()}, {"levels", levels}};
+            // The editor's bar positions too, so a page shows what the editor's meters show.
+            if (levels.size() >= kLevelReplyMinSize) {
+                std::vector<uint8_t> bytes(levels.begin(), levels.end());
+                const auto bars = LevelPositions(bytes);
+                e["meters"] = std::vector<int>(bars.begin(), bars.end());
+            }
             for (auto& [socket, c] : clients_) {
                 if (!c->levels || !c->rooms.count(room)) continue;
                 auto& last = c->lastLevels[room];

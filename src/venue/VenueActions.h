@@ -29,6 +29,7 @@ class VenueActions {
     VenueActions(Venue& venue, AuditLog& audit, std::vector<std::string> staffPaths);
 
     Venue& Rooms() { return venue_; }
+    const std::vector<std::string>& StaffPaths() const { return staffPaths_; }
 
     Answer ListRooms() const;
     Answer GetRoom(const std::string& id) const;
