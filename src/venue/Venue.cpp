@@ -6,29 +6,31 @@
 
 namespace kv90::venue {
 
-Result<std::optional<std::string>> LoadRoomPassword(const RoomConfig& room) {
+Result<std::optional<std::string>> LoadSecret(const std::string& env, const std::string& file,
+                                              const std::string& who) {
     using R = Result<std::optional<std::string>>;
-    const std::string who = "room " + room.id + ": ";
-    if (!room.passwordEnv.empty()) {
-        const char* v = std::getenv(room.passwordEnv.c_str());
-        if (!v || !*v) return R::Fail(who + room.passwordEnv + " is not set");
+    if (!env.empty()) {
+        const char* v = std::getenv(env.c_str());
+        if (!v || !*v) return R::Fail(who + env + " is not set");
         return std::optional<std::string>(v);
     }
-    if (room.passwordFile.empty()) return std::optional<std::string>();
+    if (file.empty()) return std::optional<std::string>();
     struct stat st {};
-    if (::stat(room.passwordFile.c_str(), &st) != 0)
-        return R::Fail(who + room.passwordFile + ": cannot be read");
+    if (::stat(file.c_str(), &st) != 0) return R::Fail(who + file + ": cannot be read");
     if (st.st_mode & S_IROTH)
-        return R::Fail(who + room.passwordFile +
+        return R::Fail(who + file +
                        ": other users may read it; make it private first (chmod 600 or 640)");
-    std::ifstream in(room.passwordFile);
+    std::ifstream in(file);
     std::string line;
-    if (!in || !std::getline(in, line))
-        return R::Fail(who + room.passwordFile + ": cannot be read");
+    if (!in || !std::getline(in, line)) return R::Fail(who + file + ": cannot be read");
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.pop_back();
-    if (line.empty()) return R::Fail(who + room.passwordFile + ": the first line is empty");
+    if (line.empty()) return R::Fail(who + file + ": the first line is empty");
     return std::optional<std::string>(line);
+}
+
+Result<std::optional<std::string>> LoadRoomPassword(const RoomConfig& room) {
+    return LoadSecret(room.passwordEnv, room.passwordFile, "room " + room.id + ": ");
 }
 
 Result<std::unique_ptr<Venue>> Venue::Create(const VenueConfig& config, Room::Options options) {

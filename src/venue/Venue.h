@@ -37,6 +37,10 @@ class Venue : public QObject {
     std::map<std::string, std::vector<Room*>> groups_;
 };
 
+// A secret from the variable `env` or else the first line of `file` (private to its owner);
+// nothing when both are empty. `who` starts the failure's message.
+Result<std::optional<std::string>> LoadSecret(const std::string& env, const std::string& file,
+                                              const std::string& who);
 // A room's lock password as the venue file says where to find it; nothing when it names none.
 Result<std::optional<std::string>> LoadRoomPassword(const RoomConfig& room);
 
