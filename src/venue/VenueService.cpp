@@ -25,11 +25,22 @@ Result<std::unique_ptr<VenueService>> VenueService::Create(const VenueConfig& co
     s->actions_ = std::make_unique<VenueActions>(*s->venue_, *s->audit_, config.service.staffPaths);
     s->server_ = std::make_unique<ApiServer>(*s->actions_, s->tokens_, config.service.maxBody);
     s->events_ = std::make_unique<EventStream>(*s->server_, *s->actions_, config.service.maxBody);
+    for (const RoomConfig& rc : config.rooms) {
+        if (!rc.share) continue;
+        const std::string who = "room " + rc.id + ": share: ";
+        auto password = LoadSecret(rc.share->passwordEnv, rc.share->passwordFile, who);
+        if (!password) return R::Fail(password.error());
+        if (password.value())
+            if (auto bad = SharePort::CheckPassword(*password.value())) return R::Fail(who + *bad);
+        s->shares_[rc.id] = std::make_unique<SharePort>(*s->venue_->Find(rc.id), *rc.share,
+                                                        password.value(), SharePort::Options{});
+    }
     return s;
 }
 
 VenueService::~VenueService() {
     // The servers first: no request may reach a room that is going away.
+    shares_.clear();
     events_.reset();
     server_.reset();
 }
@@ -38,8 +49,15 @@ bool VenueService::Start(std::string* error, std::optional<uint16_t> port) {
     if (!server_->Listen(config_.service.listenHost, port.value_or(config_.service.listenPort),
                          error))
         return false;
+    for (auto& [id, share] : shares_)
+        if (!share->Listen(error)) return false;
     venue_->Start();
     return true;
+}
+
+SharePort* VenueService::Share(const std::string& roomId) const {
+    auto it = shares_.find(roomId);
+    return it == shares_.end() ? nullptr : it->second.get();
 }
 
 } // namespace kv90::venue

@@ -8,11 +8,13 @@
 #include "venue/AuditLog.h"
 #include "venue/EventStream.h"
 #include "venue/Room.h"
+#include "venue/SharePort.h"
 #include "venue/TokenStore.h"
 #include "venue/Venue.h"
 #include "venue/VenueActions.h"
 #include "venue/VenueConfig.h"
 
+#include <map>
 #include <memory>
 
 namespace kv90::venue {
@@ -28,6 +30,8 @@ class VenueService {
 
     uint16_t Port() const { return server_->Port(); }
     Venue& Rooms() { return *venue_; }
+    // The shared box port of a room; null when it has none.
+    SharePort* Share(const std::string& roomId) const;
 
   private:
     VenueService() = default;
@@ -38,6 +42,7 @@ class VenueService {
     std::unique_ptr<VenueActions> actions_;
     std::unique_ptr<ApiServer> server_;
     std::unique_ptr<EventStream> events_;
+    std::map<std::string, std::unique_ptr<SharePort>> shares_; // by room id
 };
 
 } // namespace kv90::venue
