@@ -55,7 +55,9 @@ Room::Room(RoomConfig config, std::optional<std::string> password, Options optio
     if (config_.link.kind == RoomLink::Kind::Serial)
         c.namedSerialPorts = {QString::fromStdString(config_.link.device)};
     channels_ = std::make_unique<TransportChannels>(c);
-    link_ = std::make_unique<LinkManager>(model_, host_.Views(), *channels_, options_.timings);
+    tap_ = std::make_unique<ShareTap>(*channels_);
+    link_ = std::make_unique<LinkManager>(model_, host_.Views(), *tap_, options_.timings);
+    tap_->SetOwner(link_.get());
     link_->SetLinkIp(config_.link.kind == RoomLink::Kind::Tcp ? config_.link.ip : 0);
     link_->SetLevelsWanted(false);
     model_.AddObserver(this);
@@ -83,6 +85,7 @@ Room::Room(RoomConfig config, std::optional<std::string> password, Options optio
 
 Room::~Room() {
     model_.RemoveObserver(this);
+    tap_->SetHooks({});
     link_.reset();
 }
 
@@ -216,8 +219,18 @@ void Room::Enqueue(std::function<void()> start, Done done) {
     if (!current_) NextJob();
 }
 
+void Room::HoldJobs(bool hold) {
+    holdJobs_ = hold;
+    if (!hold) NextJob();
+}
+
+void Room::TakeBoxImage(const UnitImage& image) {
+    model_.image = image;
+    Resync();
+}
+
 void Room::NextJob() {
-    while (!current_ && !jobs_.empty()) {
+    while (!holdJobs_ && !current_ && !jobs_.empty()) {
         current_ = std::move(jobs_.front());
         jobs_.pop_front();
         if (auto problem = Usable()) {

@@ -15,6 +15,7 @@
 #include "model/ModelObserver.h"
 #include "model/ParamTable.h"
 #include "venue/RoomHost.h"
+#include "venue/ShareTap.h"
 #include "venue/VenueConfig.h"
 
 #include <QObject>
@@ -85,6 +86,15 @@ class Room : public QObject, private ModelObserver {
     // `name` empty keeps the preset's name.
     void Store(int preset, std::string name, Done done);
 
+    // For the shared box port: its way onto the link, the box's identity, whether the room is
+    // in the middle of a sequence, the box's image after a client's command, and holding the
+    // room's own jobs back while a client's whole-box transfer runs.
+    ShareTap& Tap() { return *tap_; }
+    const std::string& Identification() const { return link_->Identification(); }
+    bool SequenceRunning() const { return link_->ActiveSequence().has_value(); }
+    void TakeBoxImage(const UnitImage& image);
+    void HoldJobs(bool hold);
+
     // Levels are requested from the box only while someone watches them.
     void WatchLevels(bool on);
     // The next level reply; nothing when none came in time.
@@ -137,6 +147,7 @@ class Room : public QObject, private ModelObserver {
     LUnitControl model_;
     RoomHost host_;
     std::unique_ptr<TransportChannels> channels_;
+    std::unique_ptr<ShareTap> tap_;
     std::unique_ptr<LinkManager> link_;
 
     RoomState state_ = RoomState::Linking;
@@ -149,6 +160,7 @@ class Room : public QObject, private ModelObserver {
     QTimer retry_;
 
     std::deque<Job> jobs_;
+    bool holdJobs_ = false;
     std::optional<Job> current_;
     QTimer jobTimer_;
     std::function<void()> answered_;

@@ -198,6 +198,36 @@ std::vector<Cap> ReadCaps(const Reader& r, const toml::table& t, const std::stri
     return caps;
 }
 
+std::optional<ShareConfig> ReadShare(const Reader& r, const toml::table& t,
+                                     const std::string& place) {
+    const std::string env = r.String(t, place, "share_password_env", "");
+    const std::string file = r.String(t, place, "share_password_file", "");
+    if (!t.get("share")) {
+        if (!env.empty() || !file.empty())
+            r.Fail(t.get(env.empty() ? "share_password_file" : "share_password_env"),
+                   place + "share", "a share password needs a share port");
+        return std::nullopt;
+    }
+    ShareConfig share;
+    share.passwordEnv = env;
+    share.passwordFile = file;
+    const std::string text = r.String(t, place, "share", "");
+    uint32_t ip = 0;
+    if (text.find(':') == std::string::npos || !ParseHostPort(text, 0, ip, share.port, share.host))
+        r.Fail(t.get("share"), place + "share", "give HOST:PORT, HOST an IPv4 address");
+    if (LoopbackOnly() && !IsLoopbackListen(share.host))
+        r.Fail(t.get("share"), place + "share",
+               "KV90MIX_LOOPBACK_ONLY=1 allows only a loopback address");
+    if (!env.empty() && !file.empty())
+        r.Fail(t.get("share_password_file"), place + "share_password_file",
+               "give share_password_env or share_password_file, not both");
+    // Beyond loopback anyone on the network could reach the box: a client must unlock first.
+    if (!IsLoopbackListen(share.host) && env.empty() && file.empty())
+        r.Fail(t.get("share"), place + "share",
+               "a share port beyond loopback needs share_password_env or share_password_file");
+    return share;
+}
+
 RoomConfig ReadRoom(const Reader& r, const toml::table& t, size_t index) {
     std::string place = "room[" + std::to_string(index) + "].";
     RoomConfig room;
@@ -207,7 +237,9 @@ RoomConfig ReadRoom(const Reader& r, const toml::table& t, size_t index) {
         r.Fail(t.get("id"), place + "id", "use 1 to 32 letters, digits, '-' or '_'");
     // From here on the room is named by its id.
     place = "room " + room.id + ": ";
-    r.OnlyKeys(t, place, {"id", "name", "link", "groups", "caps", "password_env", "password_file"});
+    r.OnlyKeys(t, place,
+               {"id", "name", "link", "groups", "caps", "password_env", "password_file", "share",
+                "share_password_env", "share_password_file"});
     room.name = r.String(t, place, "name", room.id);
     room.link = ReadLink(r, t, place);
     room.groups = r.Strings(t, place, "groups");
@@ -221,6 +253,7 @@ RoomConfig ReadRoom(const Reader& r, const toml::table& t, size_t index) {
     if (!room.passwordEnv.empty() && !room.passwordFile.empty())
         r.Fail(t.get("password_file"), place + "password_file",
                "give password_env or password_file, not both");
+    room.share = ReadShare(r, t, place);
     return room;
 }
 

@@ -29,6 +29,14 @@ struct Cap {
     double max = 0;
 };
 
+// The room's shared box port: editors and tools speak the box's protocol to it.
+struct ShareConfig {
+    std::string host; // an IPv4 address
+    uint16_t port = 0;
+    std::string passwordEnv;  // beyond loopback a client unlocks with this password ...
+    std::string passwordFile; // ... or the first line of this file
+};
+
 struct RoomConfig {
     std::string id;
     std::string name;
@@ -37,6 +45,7 @@ struct RoomConfig {
     std::vector<Cap> caps;
     std::string passwordEnv;  // the box's lock password comes from this variable ...
     std::string passwordFile; // ... or from the first line of this file
+    std::optional<ShareConfig> share;
 };
 
 struct ServiceConfig {

@@ -30,12 +30,23 @@ Result<std::unique_ptr<VenueService>> VenueService::Create(const VenueConfig& co
         if (!mqtt) return R::Fail(mqtt.error());
         s->mqtt_ = std::move(mqtt.value());
     }
+    for (const RoomConfig& rc : config.rooms) {
+        if (!rc.share) continue;
+        const std::string who = "room " + rc.id + ": share: ";
+        auto password = LoadSecret(who, rc.share->passwordEnv, rc.share->passwordFile);
+        if (!password) return R::Fail(password.error());
+        if (password.value())
+            if (auto bad = SharePort::CheckPassword(*password.value())) return R::Fail(who + *bad);
+        s->shares_[rc.id] = std::make_unique<SharePort>(*s->venue_->Find(rc.id), *rc.share,
+                                                        password.value(), SharePort::Options{});
+    }
     return s;
 }
 
 VenueService::~VenueService() {
     // The servers first: no request may reach a room that is going away.
     mqtt_.reset();
+    shares_.clear();
     events_.reset();
     server_.reset();
 }
@@ -45,8 +56,15 @@ bool VenueService::Start(std::string* error, std::optional<uint16_t> port) {
                          error))
         return false;
     if (mqtt_ && !mqtt_->Start(error)) return false;
+    for (auto& [id, share] : shares_)
+        if (!share->Listen(error)) return false;
     venue_->Start();
     return true;
+}
+
+SharePort* VenueService::Share(const std::string& roomId) const {
+    auto it = shares_.find(roomId);
+    return it == shares_.end() ? nullptr : it->second.get();
 }
 
 } // namespace kv90::venue

@@ -9,11 +9,13 @@
 #include "venue/EventStream.h"
 #include "venue/MqttBridge.h"
 #include "venue/Room.h"
+#include "venue/SharePort.h"
 #include "venue/TokenStore.h"
 #include "venue/Venue.h"
 #include "venue/VenueActions.h"
 #include "venue/VenueConfig.h"
 
+#include <map>
 #include <memory>
 
 namespace kv90::venue {
@@ -31,6 +33,8 @@ class VenueService {
     Venue& Rooms() { return *venue_; }
     // Nothing when the venue file has no [mqtt] table.
     MqttBridge* Mqtt() { return mqtt_.get(); }
+    // The shared box port of a room; null when it has none.
+    SharePort* Share(const std::string& roomId) const;
 
   private:
     VenueService() = default;
@@ -42,6 +46,7 @@ class VenueService {
     std::unique_ptr<ApiServer> server_;
     std::unique_ptr<EventStream> events_;
     std::unique_ptr<MqttBridge> mqtt_;
+    std::map<std::string, std::unique_ptr<SharePort>> shares_; // by room id
 };
 
 } // namespace kv90::venue
