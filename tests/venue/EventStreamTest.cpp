@@ -25,7 +25,11 @@ struct WsClient {
             request.setRawHeader("Authorization", QByteArray("Bearer ") + headerToken.c_str());
         socket.open(request);
     }
-    void Say(const json& m) { socket.sendTextMessage(QString::fromStdString(m.dump())); }
+    // A socket still connecting drops what it is given, so the message waits for the link.
+    void Say(const json& m) {
+        test::WaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 8000);
+        socket.sendTextMessage(QString::fromStdString(m.dump()));
+    }
     // The first message of `type` (and `room`) from index `from` on.
     const json* Find(const std::string& type, const std::string& path = {}, size_t from = 0) const {
         for (size_t i = from; i < got.size(); ++i)
