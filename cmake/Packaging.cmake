@@ -18,6 +18,8 @@ the music source and the amplifiers of a karaoke room.
 kv90mix-editor edits every parameter of a box live over USB, Ethernet
 or RS-232. kv90mix prints, compares and charts preset and unit files and
 drives a box from scripts. kv90mix-sim is a software box on 127.0.0.1.
+kv90mixd keeps every room's box of a venue linked and serves them over
+HTTP and WebSocket; its systemd unit is installed but not enabled.
 
 A udev rule lets the user at the seat reach a box over USB without root.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
@@ -30,8 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # against; it starts in Simplified Chinese.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
-# Reloads the udev rules after installation, so a plugged-in box is reachable at once.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/resources/linux/debian/postinst)
+# After installation: the udev rules reloaded, so a plugged-in box is reachable at once, and
+# the venue controller's user made. Before removal the controller is stopped.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/resources/linux/debian/postinst
+  ${CMAKE_SOURCE_DIR}/resources/linux/debian/prerm ${CMAKE_SOURCE_DIR}/resources/linux/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)

@@ -5,6 +5,7 @@
 //   kv90mix-docgen parameters OUT          (the parameter reference, markdown)
 #include "BashCompletion.h"
 #include "CommandLine.h"
+#include "DaemonCommandLine.h"
 #include "EditorCommandLine.h"
 #include "ManPage.h"
 #include "ParamCommands.h"
@@ -19,7 +20,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim|kv90mix-editor TEMPLATE OUT\n"
+    std::cerr << "usage: kv90mix-docgen man kv90mix|kv90mix-sim|kv90mix-editor|kv90mixd TEMPLATE "
+                 "OUT\n"
                  "       kv90mix-docgen completion kv90mix|kv90mix-sim|kv90mix-editor OUT\n"
                  "       kv90mix-docgen parameters OUT\n";
     return 2;
@@ -82,5 +84,6 @@ int main(int argc, char** argv) {
     if (args[1] == "kv90mix") return Generate(kv90::cli::CommandLine(), args);
     if (args[1] == "kv90mix-sim") return Generate(kv90::SimCommandLine(), args);
     if (args[1] == "kv90mix-editor") return Generate(kv90::EditorCommandLine(), args);
+    if (args[1] == "kv90mixd") return Generate(kv90::DaemonCommandLine(), args);
     return Usage();
 }

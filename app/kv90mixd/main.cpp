@@ -1,16 +1,18 @@
 // kv90mixd: the venue controller. Keeps every room's box linked and serves the rooms by
 // parameter path over HTTP and WebSocket (see kv90mixd(8)).
+#include "DaemonCommandLine.h"
 #include "venue/VenueConfig.h"
 #include "venue/VenueService.h"
 
-#include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,17 +26,12 @@ void OnSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli("kv90mixd: the venue controller of KV-90MIX boxes", "kv90mixd");
-    std::string configPath = kv90::venue::kDefaultVenueFile;
-    int port = -1;
-    bool check = false;
-    cli.add_option("-c,--config", configPath, "the venue file")->capture_default_str();
-    cli.add_option("--port", port,
-                   "listen on this port instead of the venue file's (0: any free port)")
-        ->check(CLI::Range(0, 65535));
-    cli.add_flag("--check", check, "check the venue file and the files it names, then exit");
-    cli.set_version_flag("--version", std::string("kv90mixd ") + KV90MIX_VERSION);
-    CLI11_PARSE(cli, argc, argv);
+    kv90::DaemonCommandLine line;
+    if (const auto code =
+            line.Parse(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+        return *code;
+    const kv90::DaemonOptions& options = line.Options();
+    const std::string& configPath = options.configPath;
 
     QCoreApplication app(argc, argv);
     auto config = kv90::venue::VenueConfig::Load(configPath);
@@ -47,13 +44,12 @@ int main(int argc, char** argv) {
         std::cerr << "kv90mixd: " << service.error() << "\n";
         return 2;
     }
-    if (check) {
+    if (options.check) {
         std::cout << configPath << ": " << config.value().rooms.size() << " rooms, fine\n";
         return 0;
     }
     std::string error;
-    if (!service.value()->Start(&error, port >= 0 ? std::optional<uint16_t>(uint16_t(port))
-                                                  : std::nullopt)) {
+    if (!service.value()->Start(&error, options.port)) {
         std::cerr << "kv90mixd: cannot listen on " << error << "\n";
         return 1;
     }

@@ -2,7 +2,8 @@
 # Builds the Debian package of a built tree and checks it as a user meets it: the files it
 # holds and its control data, the desktop entry and AppStream data against their validators,
 # the programs run from a scratch root, every man page rendered and held to its program's
-# --help, and the bash completion at work.
+# --help, the bash completion at work, and the venue controller's service: its unit accepted
+# by systemd's checks, its user made, its example venue file accepted, nothing enabled.
 # Usage: check-package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -27,11 +28,13 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#' >"$work/contents"
 expected=(
   /usr/bin/kv90mix /usr/bin/kv90mix-sim /usr/bin/kv90mix-editor /usr/sbin/kv90mixd
   /usr/share/man/man1/kv90mix.1.gz /usr/share/man/man1/kv90mix-sim.1.gz
-  /usr/share/man/man1/kv90mix-editor.1.gz
+  /usr/share/man/man1/kv90mix-editor.1.gz /usr/share/man/man8/kv90mixd.8.gz
   /usr/share/bash-completion/completions/kv90mix
   /usr/lib/udev/rules.d/70-kv90mix.rules
   "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml"
   "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+  /usr/lib/systemd/system/kv90mixd.service /usr/lib/sysusers.d/kv90mixd.conf
+  /usr/share/doc/kv90mix/examples/venue.toml
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -48,14 +51,26 @@ programs=$(grep '^/usr/bin/.' "$work/contents" | sort | tr '\n' ' ')
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line ("libc6 (>= 2.34)" -> "libc6").
 printf '%s\n' "$depends" | tr ',' '\n' | awk '{print $1}' >"$work/depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libhidapi-hidraw0 libqt6svg6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libhidapi-hidraw0 libqt6svg6 \
+  libqt6httpserver6 libqt6websockets6; do
   grep -qxF "$lib" "$work/depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "section is not sound"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version is not $version-1"
 dpkg-deb -e "$deb" "$work/control"
-sh -n "$work/control/postinst" || fail "postinst does not parse"
+for script in postinst prerm postrm; do
+  sh -n "$work/control/$script" || fail "$script does not parse"
+done
 grep -q 'udevadm trigger' "$work/control/postinst" || fail "postinst does not apply the udev rule"
+grep -q 'systemd-sysusers /usr/lib/sysusers.d/kv90mixd.conf' "$work/control/postinst" ||
+  fail "postinst does not make the venue controller's user"
+grep -q 'systemctl stop kv90mixd' "$work/control/prerm" || fail "prerm leaves kv90mixd running"
+# The service is installed, never enabled or started by the package.
+if grep -nE 'systemctl (enable|start|restart)|deb-systemd-(helper|invoke)' "$work"/control/*inst \
+  "$work"/control/*rm; then
+  fail "a maintainer script enables or starts the service"
+fi
+! grep -q '^/etc/systemd/' "$work/contents" || fail "the package enables a unit"
 
 root=$work/root
 dpkg -x "$deb" "$root"
@@ -84,7 +99,8 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
 bin=$root/usr/bin
 [ "$("$bin/kv90mix" --version)" = "kv90mix $version" ] || fail "kv90mix --version"
 [ "$("$bin/kv90mix-sim" --version)" = "kv90mix-sim $version" ] || fail "kv90mix-sim --version"
-[ "$("$bin/../sbin/kv90mixd" --version)" = "kv90mixd $version" ] || fail "kv90mixd --version"
+sbin=$root/usr/sbin
+[ "$("$sbin/kv90mixd" --version)" = "kv90mixd $version" ] || fail "kv90mixd --version"
 [ "$("$bin/kv90mix-editor" --version)" = "kv90mix-editor $version" ] ||
   fail "kv90mix-editor --version"
 "$bin/kv90mix" --help >/dev/null || fail "kv90mix --help"
@@ -111,14 +127,16 @@ reference_part() { awk '/^[A-Z]/ { keep = ($1 == "OPTIONS" || $1 == "COMMANDS") 
 
 # Each man page renders without a warning, names every option its program has, and describes
 # no option the program lacks.
-pages=("$root"/usr/share/man/man1/*.1.gz)
+pages=("$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/man8/*.8.gz)
 for page in "${pages[@]}"; do
-  name=$(basename "$page" .1.gz)
+  name=$(basename "$page" | sed 's/\.[0-9]\.gz$//')
+  program=$bin/$name
+  [ -x "$program" ] || program=$sbin/$name
   LC_ALL=C MANWIDTH=80 man --nh --nj --warnings -l "$page" >"$work/$name.txt" 2>"$work/$name.err" ||
     fail "man cannot render $page"
   [ ! -s "$work/$name.err" ] || { cat "$work/$name.err" >&2; fail "man warns on $page"; }
-  if [ -x "$bin/$name" ]; then
-    QT_QPA_PLATFORM=offscreen help_texts "$bin/$name" >"$work/$name.help"
+  if [ -x "$program" ]; then
+    QT_QPA_PLATFORM=offscreen help_texts "$program" >"$work/$name.help"
     options_in <"$work/$name.help" >"$work/$name.help-options"
     options_in <"$work/$name.txt" >"$work/$name.page-options"
     missing=$(comm -23 "$work/$name.help-options" "$work/$name.page-options" | tr '\n' ' ')
@@ -131,6 +149,56 @@ for page in "${pages[@]}"; do
     done
   fi
 done
+
+# The venue controller's service. The unit runs the packaged program as the user the
+# package's sysusers file makes, and writes only below its state folder, where the example
+# venue file puts the audit log.
+unit=$root/usr/lib/systemd/system/kv90mixd.service
+unit_value() { sed -n "s/^$1=//p" "$unit"; }
+exec_start=$(unit_value ExecStart)
+[ "${exec_start%% *}" = /usr/sbin/kv90mixd ] || fail "the unit runs ${exec_start%% *}"
+[[ $exec_start == *" --config /etc/kv90mix/venue.toml" ]] ||
+  fail "the unit does not read /etc/kv90mix/venue.toml: $exec_start"
+sysusers=$root/usr/lib/sysusers.d/kv90mixd.conf
+user=$(unit_value User)
+[ -n "$user" ] && [ "$(awk '$1 == "u" {print $2}' "$sysusers")" = "$user" ] ||
+  fail "the unit's user '$user' is not the one the sysusers file makes"
+state=/var/lib/$(unit_value StateDirectory)
+[ "$(unit_value ReadWritePaths)" = "$state" ] || fail "the unit may write beyond $state"
+example=$root/usr/share/doc/kv90mix/examples/venue.toml
+audit=$(sed -n 's/^audit = "\(.*\)"/\1/p' "$example")
+[ "$(dirname "$audit")" = "$state" ] || fail "the example's audit log $audit is outside $state"
+if command -v systemd-analyze >/dev/null; then
+  # verify exits 0 on unknown keys and bad values; it must not say a word. The copy runs the
+  # program of the scratch root, and its man page is looked up there.
+  sed "s#^ExecStart=/#ExecStart=$root/#" "$unit" >"$work/kv90mixd.service"
+  MANPATH=$root/usr/share/man systemd-analyze verify "$work/kv90mixd.service" >"$work/verify.log" 2>&1 &&
+    [ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify refuses the unit"; }
+  # The hardening as systemd scores it: exposure 2.0 ("OK") at most.
+  if systemd-analyze security --help | grep -q -- --offline; then
+    MANPATH=$root/usr/share/man systemd-analyze security --offline=true --threshold=20 \
+      "$work/kv90mixd.service" >"$work/security.log" 2>&1 ||
+      { tail -n 1 "$work/security.log" >&2; fail "the unit is exposed beyond 2.0"; }
+  fi
+fi
+if command -v systemd-sysusers >/dev/null; then
+  mkdir -p "$work/sysroot/etc"
+  systemd-sysusers --root="$work/sysroot" - <"$sysusers" >"$work/sysusers.log" 2>&1 ||
+    { cat "$work/sysusers.log" >&2; fail "systemd-sysusers refuses $sysusers"; }
+  IFS=: read -r _ _ _ _ _ home shell < <(grep "^$user:" "$work/sysroot/etc/passwd")
+  [ "$home" = "$state" ] && [[ $shell == */nologin ]] ||
+    fail "the user $user gets home $home and shell $shell"
+  grep -q "^dialout:.*[:,]$user\(,\|$\)" "$work/sysroot/etc/group" ||
+    fail "the user $user may not open serial ports"
+fi
+# The example venue file as the shipped program reads it, its boxes and files moved to
+# loopback and this scratch folder.
+printf 'check installer %s\n' 0123456789abcdef0123 >"$work/tokens"
+chmod 600 "$work/tokens"
+sed -e 's/tcp 192\.168\.[0-9.]*:/tcp 127.0.0.1:/' -e "s#^tokens = .*#tokens = \"$work/tokens\"#" \
+  -e "s#^audit = .*#audit = \"$work/audit.jsonl\"#" "$example" >"$work/venue.toml"
+ROOM2_PASSWORD=1234 "$sbin/kv90mixd" --check --config "$work/venue.toml" >"$work/check.log" 2>&1 ||
+  { cat "$work/check.log" >&2; fail "kv90mixd --check refuses the example venue file"; }
 
 # The completion proposes commands, channels, words and files of the right kind.
 mkdir "$work/files" "$work/files/folder"

@@ -35,9 +35,9 @@ class DaemonTest : public ::testing::Test {
         return port;
     }
     // The exit code and stderr of a start that is refused.
-    std::pair<int, std::string> Refused(const std::string& venueFile) {
+    std::pair<int, std::string> Refused(const std::string& venueFile, QStringList more = {}) {
         QProcess p;
-        p.start(KV90MIXD_PATH, {"--config", QString::fromStdString(venueFile)});
+        p.start(KV90MIXD_PATH, QStringList{"--config", QString::fromStdString(venueFile)} + more);
         EXPECT_TRUE(WaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
         return {p.exitCode(), p.readAllStandardError().toStdString()};
     }
@@ -93,6 +93,12 @@ TEST_F(DaemonTest, RefusesFilesThatAreNotSafeOrNotRight) {
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("room a: KV90MIX_TEST_NO_SUCH_VARIABLE is not set"), std::string::npos)
         << err;
+
+    // A port beyond 16 bits must not wrap around to another one.
+    std::tie(code, err) =
+        Refused(WriteFile(dir.Path(), "venue.toml", rig.VenueFile()), {"--port", "70000"});
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(err.find("bad value '70000' for --port"), std::string::npos) << err;
 }
 
 } // namespace

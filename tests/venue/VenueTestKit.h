@@ -2,6 +2,7 @@
 // and the room's values read the way a client sees them.
 #pragma once
 
+#include <algorithm>
 #include "link/LinkTimings.h"
 #include "model/LUnitControl.h"
 #include "model/ParamTable.h"
@@ -23,6 +24,12 @@ using kv90::test::WaitFor;
 inline Room::Options FastRoomOptions() {
     Room::Options o;
     o.timings = LinkTimings::Scaled(0.1);
+    // Quick waits, but reply time-outs a loaded machine meets: tenth-scaled ones drop an idle
+    // link now and then, which turns a room the test needs linked into a lost one.
+    LinkTimings& t = o.timings;
+    for (int* reply : {&t.netOpenReply, &t.presenceReply, &t.identReply, &t.linkedReply,
+                       &t.sequenceReply, &t.longReply})
+        *reply = std::max(*reply, 500);
     o.reconnectMinMs = 50;
     o.reconnectMaxMs = 400;
     o.jobTimeoutMs = 5000;
