@@ -2,7 +2,6 @@
 // and the room's values read the way a client sees them.
 #pragma once
 
-#include <algorithm>
 #include "link/LinkTimings.h"
 #include "model/LUnitControl.h"
 #include "model/ParamTable.h"
@@ -12,6 +11,7 @@
 #include "venue/Room.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
