@@ -45,8 +45,10 @@ build-san: deps
 	  -DKV90MIX_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
+# CTEST_ARGS picks suites, e.g. CTEST_ARGS="-L timing".
+CTEST_ARGS ?=
 test-release: build
-	cd $(BUILD) && $(CTEST)
+	cd $(BUILD) && $(CTEST) $(CTEST_ARGS)
 
 test-san: build-san
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -66,7 +68,11 @@ test-tsan: build-tsan
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  $(CTEST)
 
-test: test-release test-san test-tsan fuzz-smoke
+# Every stage: release suites (with the package check and the soak), ASan+UBSan, the race
+# detector on the link suites, fuzz smoke. scripts/test-all compiles the other trees while the
+# release suites run and prints one line per stage with its time.
+test: deps
+	@MAKE="$(MAKE)" scripts/test-all
 
 # The fault soak alone, as long as SOAK_SECONDS says (make test runs it for a minute).
 SOAK_SECONDS ?= 600
@@ -94,7 +100,7 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) build-logs
 
 # libFuzzer targets built with clang in their own directory, run side by side on the cores;
 # each runs FUZZ_RUNS executions (at most FUZZ_SECONDS) and the executions, time and crashes
