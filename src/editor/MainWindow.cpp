@@ -46,6 +46,7 @@ namespace {
 constexpr int kMinWidth = 1118;
 constexpr int kMinHeight = 712;
 constexpr int kParamAreaHeight = 300;
+constexpr int kPageButtonWidth = 76;
 
 struct PageButtonRow {
     int page;
@@ -205,6 +206,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
         b->setProperty("pageButton", true);
         b->setProperty("tag", p.page);
         b->setFocusPolicy(Qt::TabFocus);
+        b->setMinimumWidth(kPageButtonWidth); // a row of equal tabs, whatever their words
         texts_->Bind(b, p.key);
         pageButtons_->addButton(b, p.page);
         row->addWidget(b);
@@ -217,6 +219,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
     linkButton_ = new QPushButton;
     linkButton_->setObjectName("rzbMenuLink");
     linkButton_->setCheckable(true);
+    linkButton_->setMinimumWidth(kPageButtonWidth);
     // The button shows the link state; only the link manager moves it.
     connect(linkButton_, &QPushButton::clicked, this, [this] {
         linkButton_->setChecked(session_->Link().IsLinked());

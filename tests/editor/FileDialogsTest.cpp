@@ -202,7 +202,7 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
             w.Menus().Item("Save")->trigger();
             QDialog* ask = Shown(w, "fmConfirm");
             ASSERT_NE(ask, nullptr);
-            EXPECT_TRUE(ask->findChild<QLabel*>("lbMessage")->text().contains("stage.prs"));
+            EXPECT_TRUE(ask->findChild<QLabel*>("lbDetail")->toolTip().contains("stage.prs"));
             Click(ask, answer);
             EXPECT_EQ(Read(saved).size(), answer[1] == 'n' ? 10u : kPresetFileSize) << answer;
         }

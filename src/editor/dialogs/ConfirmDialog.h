@@ -33,11 +33,12 @@ class ConfirmDialog : public QDialog {
 
     Texts& texts_;
     QLabel* message_;
+    QLabel* detail_;
     QPushButton* ok_;
     QPushButton* cancel_;
     std::function<void()> confirmed_;
     std::string key_;
-    QString detail_;
+    QString detailText_;
 };
 
 } // namespace kv90
