@@ -12,6 +12,7 @@
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/ProgressDialog.h"
 #include "editor/handlers/ControlFamily.h"
+#include "editor/handlers/EqFamilies.h"
 #include "editor/handlers/Handlers.h"
 #include "editor/pages/PlotGroups.h"
 #include "editor/params/ControlTable.h"
@@ -475,6 +476,33 @@ QString MainWindow::LinkActivity() const {
 
 void MainWindow::RefreshAll() {
     if (session_) refresh_.Run(refreshing_);
+}
+
+void MainWindow::RefreshMicPages() {
+    RefreshPart({RefreshFrame::kMicrophones, RefreshFrame::kInputs}, {0, 1});
+}
+
+void MainWindow::RefreshEffectPage() {
+    // The effect limit and volume mirrors are written with the microphones' and inputs'.
+    RefreshPart({RefreshFrame::kMicrophones, RefreshFrame::kInputs, RefreshFrame::kEffects},
+                {7, 8});
+}
+
+void MainWindow::RefreshPart(std::initializer_list<int> orders,
+                             std::initializer_list<int> channels) {
+    if (!session_) return;
+    EqFamilies* eq = EqFamilies::Of(*this);
+    std::array<int, kChannelCount> selected{};
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        selected[size_t(ch)] = eq ? eq->SelectedBand(ch) : -1;
+    for (int order : orders)
+        refresh_.RunOrder(order, refreshing_);
+    refreshing_ = false;
+    if (!eq) return;
+    eq->RedrawChannels(channels);
+    // Filling a band editor moves its row marker to band 1: each goes back to its band.
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (selected[size_t(ch)] >= 0) eq->SelectBand(ch, selected[size_t(ch)]);
 }
 
 void MainWindow::PresetListNameChanged(int number, const std::string& name) {
