@@ -177,9 +177,10 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     InstallHandlers(*this);
     dialogs->Install();
     ApplyLanguage();
+    RefreshAll();
+    // The window opens on the gain page, also when the settings link the microphones.
     ShowPage(kGainPage);
     PlaceFloatingButtons(kGainPage);
-    RefreshAll();
 }
 
 MainWindow::~MainWindow() {

@@ -42,6 +42,10 @@ void ConfirmDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+QString ConfirmDialog::Question() const {
+    return detailText_.isEmpty() ? message_->text() : message_->text() + "\n" + detailText_;
+}
+
 void ConfirmDialog::Ask(const std::string& key, std::function<void()> confirmed,
                         const QString& detail) {
     Prepare(key, detail);

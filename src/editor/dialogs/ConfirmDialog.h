@@ -25,6 +25,9 @@ class ConfirmDialog : public QDialog {
     // The same, waiting for the answer (for callers that must return it).
     bool AskNow(const std::string& key, const QString& detail = {});
 
+    // The question as shown: the message, and the detail on a line of its own.
+    QString Question() const;
+
   protected:
     void showEvent(QShowEvent* event) override;
 
