@@ -4,12 +4,17 @@
 #include "TcpAddress.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
 #ifndef KV90MIX_VERSION
 #define KV90MIX_VERSION "unknown"
 #endif
 
 namespace kv90 {
+
+namespace {
+constexpr double kLeastScale = 0.5, kMostScale = 4.0;
+} // namespace
 
 EditorCommandLine::EditorCommandLine()
     : app_(std::make_unique<CLI::App>(
@@ -62,6 +67,20 @@ EditorCommandLine::EditorCommandLine()
         ->type_name("DIR");
     cmdline::Check(app_->get_option("--screenshots"), [](const std::string& v) {
         return v.empty() ? "--screenshots needs a folder" : "";
+    });
+    app_->add_option_function<std::string>(
+            "--scale",
+            [this](const std::string& v) { options_.scale = std::strtod(v.c_str(), nullptr); },
+            "draw the window at this scale, as a high-resolution screen does (1.25, 1.5, 2; "
+            "0.5 to 4); the screenshots are then taken at it")
+        ->type_name("FACTOR");
+    cmdline::Check(app_->get_option("--scale"), [](const std::string& v) -> std::string {
+        char* end = nullptr;
+        const double f = std::strtod(v.c_str(), &end);
+        const bool number = !v.empty() && end && *end == '\0';
+        return number && f >= kLeastScale && f <= kMostScale
+                   ? ""
+                   : "--scale needs a factor from 0.5 to 4, not '" + v + "'";
     });
 }
 

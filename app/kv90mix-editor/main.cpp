@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The scale is Qt's own: every size, font and picture follows it.
+    if (options.scale) qputenv("QT_SCALE_FACTOR", QByteArray::number(*options.scale));
     QApplication app(argc, argv);
     QApplication::setApplicationName("KV-90MIX Editor");
     QGuiApplication::setDesktopFileName("org.kv90mix.Editor");

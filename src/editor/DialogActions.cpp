@@ -204,7 +204,8 @@ void DialogActions::ShowNetworkSetup(NetworkDialog* dialog, bool editsFollowLink
 
 void DialogActions::TemplateClick(int number) {
     window_.Session().Model().ApplyTemplate(number);
-    window_.RefreshAll();
+    // A template sets the effects alone; the other pages keep what they show.
+    window_.RefreshEffectPage();
     const Texts& texts = window_.GetTexts();
     window_.ShowFeedback(
         texts.Text("SID_ST_TEMPLATE")

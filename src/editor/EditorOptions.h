@@ -21,6 +21,9 @@ struct EditorOptions {
     QStringList serialPorts;        // --serial PORT (repeatable): added to the scan
     Language language = Language::ChineseGB;
     QString screenshotDir; // --screenshots DIR
+    // --scale F: the window drawn at F device pixels per pixel (as QT_SCALE_FACTOR), for a
+    // high-resolution screen or its screenshots.
+    std::optional<double> scale;
     // The link's intervals; tests shorten them (no command-line option).
     LinkTimings timings;
     // Where transports come from instead of the real ones (tests: an in-process box).

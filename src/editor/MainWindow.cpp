@@ -12,6 +12,7 @@
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/ProgressDialog.h"
 #include "editor/handlers/ControlFamily.h"
+#include "editor/handlers/EqFamilies.h"
 #include "editor/handlers/Handlers.h"
 #include "editor/pages/PlotGroups.h"
 #include "editor/params/ControlTable.h"
@@ -46,6 +47,7 @@ namespace {
 constexpr int kMinWidth = 1118;
 constexpr int kMinHeight = 712;
 constexpr int kParamAreaHeight = 300;
+constexpr int kPageButtonWidth = 76;
 
 struct PageButtonRow {
     int page;
@@ -175,9 +177,10 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     InstallHandlers(*this);
     dialogs->Install();
     ApplyLanguage();
+    RefreshAll();
+    // The window opens on the gain page, also when the settings link the microphones.
     ShowPage(kGainPage);
     PlaceFloatingButtons(kGainPage);
-    RefreshAll();
 }
 
 MainWindow::~MainWindow() {
@@ -205,6 +208,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
         b->setProperty("pageButton", true);
         b->setProperty("tag", p.page);
         b->setFocusPolicy(Qt::TabFocus);
+        b->setMinimumWidth(kPageButtonWidth); // a row of equal tabs, whatever their words
         texts_->Bind(b, p.key);
         pageButtons_->addButton(b, p.page);
         row->addWidget(b);
@@ -217,6 +221,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
     linkButton_ = new QPushButton;
     linkButton_->setObjectName("rzbMenuLink");
     linkButton_->setCheckable(true);
+    linkButton_->setMinimumWidth(kPageButtonWidth);
     // The button shows the link state; only the link manager moves it.
     connect(linkButton_, &QPushButton::clicked, this, [this] {
         linkButton_->setChecked(session_->Link().IsLinked());
@@ -472,6 +477,33 @@ QString MainWindow::LinkActivity() const {
 
 void MainWindow::RefreshAll() {
     if (session_) refresh_.Run(refreshing_);
+}
+
+void MainWindow::RefreshMicPages() {
+    RefreshPart({RefreshFrame::kMicrophones, RefreshFrame::kInputs}, {0, 1});
+}
+
+void MainWindow::RefreshEffectPage() {
+    // The effect limit and volume mirrors are written with the microphones' and inputs'.
+    RefreshPart({RefreshFrame::kMicrophones, RefreshFrame::kInputs, RefreshFrame::kEffects},
+                {7, 8});
+}
+
+void MainWindow::RefreshPart(std::initializer_list<int> orders,
+                             std::initializer_list<int> channels) {
+    if (!session_) return;
+    EqFamilies* eq = EqFamilies::Of(*this);
+    std::array<int, kChannelCount> selected{};
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        selected[size_t(ch)] = eq ? eq->SelectedBand(ch) : -1;
+    for (int order : orders)
+        refresh_.RunOrder(order, refreshing_);
+    refreshing_ = false;
+    if (!eq) return;
+    eq->RedrawChannels(channels);
+    // Filling a band editor moves its row marker to band 1: each goes back to its band.
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (selected[size_t(ch)] >= 0) eq->SelectBand(ch, selected[size_t(ch)]);
 }
 
 void MainWindow::PresetListNameChanged(int number, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QButtonGroup;
@@ -97,6 +98,10 @@ class MainWindow : public QMainWindow,
     // --- ModelView ---
     bool IsRefreshing() const override { return refreshing_; }
     void RefreshAll() override;
+    // The microphone pages, or the effect page, from the model: the other pages keep what
+    // they show, and every channel keeps its selected band.
+    void RefreshMicPages();
+    void RefreshEffectPage();
     // --- PresetListView ---
     void PresetListNameChanged(int number, const std::string& name) override;
     // --- LinkListener ---
@@ -134,6 +139,7 @@ class MainWindow : public QMainWindow,
     void LanguageClick(int tag);
     void ShowWorkingStatus();
     void SequenceFeedback(const SequenceResult& result);
+    void RefreshPart(std::initializer_list<int> orders, std::initializer_list<int> channels);
 
     EditorOptions options_;
     std::unique_ptr<Texts> texts_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
@@ -81,6 +82,8 @@ void SetPointSize(QWidget* w, double points, bool bold = false) {
 // a sheet would be matched against every one of the window's thousands of controls.
 class EditorStyle : public QProxyStyle {
   public:
+    static constexpr int kLeastButtonWidth = 28;
+
     EditorStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
     void polish(QWidget* w) override {
@@ -109,6 +112,8 @@ class EditorStyle : public QProxyStyle {
                 SetColour(label, QPalette::WindowText, kBright);
             } else if (Flag(label, "keyHelp") || Flag(label, "columnTitle")) {
                 SetColour(label, QPalette::WindowText, kMuted);
+            } else if (Flag(label, "smallCaption")) {
+                SetPointSize(label, 7);
             } else if (Flag(label, "scaleLabel")) {
                 SetPointSize(label, 7);
                 SetColour(label, QPalette::WindowText, QColor(0x7d, 0x88, 0x94));
@@ -184,6 +189,20 @@ class EditorStyle : public QProxyStyle {
         QProxyStyle::drawComplexControl(control, option, p, w);
     }
 
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* w) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, w);
+        // Fusion makes every button with a text at least 80 pixels wide. The window's dense
+        // pages ask only for what the text needs ("b", "#", "OFF" next to wide band tables);
+        // dialogs keep the usual width of their OK and Cancel.
+        if (type == CT_PushButton && w && !qobject_cast<const QDialog*>(w->window())) {
+            const int margin = pixelMetric(PM_ButtonMargin, option, w);
+            const int frame = pixelMetric(PM_DefaultFrameWidth, option, w);
+            size.setWidth(std::max(contents.width() + 2 * (margin + frame), kLeastButtonWidth));
+        }
+        return size;
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* w) const override {
         switch (metric) {
@@ -252,13 +271,12 @@ class EditorStyle : public QProxyStyle {
                                               horizontal ? 0 : -1, horizontal ? -1 : 0);
         QLinearGradient g(knob.topLeft(), horizontal ? knob.bottomLeft() : knob.topRight());
         const bool focused = s.state & State_HasFocus;
-        const QColor top = !enabled ? QColor(0x59, 0x61, 0x6b)
+        const QColor top = !enabled  ? QColor(0x59, 0x61, 0x6b)
                            : focused ? QColor(0x4f, 0xc3, 0xf7)
                                      : QColor(0xe6, 0xeb, 0xf1);
         g.setColorAt(0, top);
         g.setColorAt(1, top.darker(125));
-        p->setPen(
-            QPen(focused ? kAccent.lighter(140) : QColor(0x0b, 0x0d, 0x10), 1));
+        p->setPen(QPen(focused ? kAccent.lighter(140) : QColor(0x0b, 0x0d, 0x10), 1));
         p->setBrush(g);
         p->drawRoundedRect(knob, 3, 3);
         p->restore();

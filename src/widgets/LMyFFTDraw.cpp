@@ -278,9 +278,16 @@ void LMyFFTDraw::Layout() {
         }
         break;
     }
+    // The pages hold device pixels: on a scaled screen the grid, curves and labels are drawn
+    // at its resolution, not enlarged from the logical size.
+    const qreal ratio = devicePixelRatioF();
     for (Page& page : pages_) {
         const QSize s = page.rect.isValid() ? page.rect.size() : QSize(1, 1);
-        if (page.pixmap.size() != s) page.pixmap = QPixmap(s);
+        const QSize device = (QSizeF(s) * ratio).toSize();
+        if (page.pixmap.size() != device || page.pixmap.devicePixelRatio() != ratio) {
+            page.pixmap = QPixmap(device);
+            page.pixmap.setDevicePixelRatio(ratio);
+        }
     }
     for (int n = 0; n < kBlockCount; ++n)
         SetBlockPosition(n);

@@ -53,7 +53,9 @@ QString Printf(const char* fmt, double v) {
 } // namespace
 
 void LMyFFTDraw::paintEvent(QPaintEvent* event) {
-    if (size() != laidOut_) needLayout_ = true;
+    // A new size, or a screen of another resolution.
+    if (size() != laidOut_ || pages_[kPlotPage].pixmap.devicePixelRatio() != devicePixelRatioF())
+        needLayout_ = true;
     if (needLayout_) dirty_ = Dirty::All;
     if (dirty_ != Dirty::None) RenderPages();
     QPainter p(this);
@@ -115,6 +117,7 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
     // drawn into the page's own pixels (no new pixmap at every change).
     if (grid || gridPage_.size() != page.pixmap.size()) {
         gridPage_ = QPixmap(page.pixmap.size());
+        gridPage_.setDevicePixelRatio(page.pixmap.devicePixelRatio());
         gridPage_.fill(QColorOf(color_));
         QPainter g(&gridPage_);
         RenderGrid(g, W, H);

@@ -23,7 +23,7 @@ void LPowerButton::SetMomentary(bool on) {
 
 QSize LPowerButton::sizeHint() const {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 34, std::max(24, fm.height() + 10)};
+    return {fm.horizontalAdvance(text()) + 32, std::max(24, fm.height() + 10)};
 }
 
 QSize LPowerButton::minimumSizeHint() const {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +268,9 @@ void TMyPEQGain::ChangeLanguage() {
         FillTypeBox(row->type, row->typeIndex);
         row->bypass->setText(bypassText_);
     }
+    // The columns take the new texts' widths.
+    updateGeometry();
+    Layout();
 }
 
 // --- properties ----------------------------------------------------------------------------
@@ -483,21 +487,52 @@ void TMyPEQGain::resizeEvent(QResizeEvent* event) {
     if (size() != laidOut_) Layout();
 }
 
+std::array<int, 5> TMyPEQGain::ColumnNeeds() const {
+    // What the widest text of each column takes: the value cells, the type list with its
+    // arrow, the bypass button with its frame.
+    const QFontMetrics fm(font());
+    auto widest = [&](const QStringList& texts) {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, fm.horizontalAdvance(t.trimmed()));
+        return w;
+    };
+    constexpr int kCellPad = 10; // frame and the edit's own margins
+    return {fm.horizontalAdvance("20.16KHz") + kCellPad, fm.horizontalAdvance("10.00") + kCellPad,
+            fm.horizontalAdvance("+12.0dB") + kCellPad, widest(traits_.typeTexts) + 28,
+            fm.horizontalAdvance(bypassText_.trimmed()) + 12};
+}
+
+QSize TMyPEQGain::minimumSizeHint() const {
+    const std::array<int, 5> need = ColumnNeeds();
+    int w = kFirstCellLeft + 4 * kColumnGap + kRightMargin;
+    for (int n : need)
+        w += n;
+    return {w, QGroupBox::minimumSizeHint().height()};
+}
+
 void TMyPEQGain::Layout() {
     laidOut_ = size();
-    const int cw = (width() - 68) / 5;
+    // Each column gets what its texts need; what is left is shared out evenly.
+    std::array<int, 5> cw = ColumnNeeds();
+    const int spare = std::max(0, width() - minimumSizeHint().width());
+    for (int k = 0; k < 5; ++k)
+        cw[size_t(k)] += spare / 5;
+    std::array<int, 5> left{};
+    left[0] = kFirstCellLeft;
+    for (int k = 1; k < 5; ++k)
+        left[size_t(k)] = left[size_t(k - 1)] + cw[size_t(k - 1)] + kColumnGap;
     const int th = titleVisable_ ? kTitleHeight : 0;
     // No rows shown: nothing to divide the height by.
     const int rh = channelNumber_ > 0 ? (height() - topBottomSpace_ - th - 16) / channelNumber_ : 0;
     for (int k = 0; k < int(headers_.size()); ++k) {
         if (k == 0)
-            headers_[0]->setGeometry(12, topBottomSpace_, 20, rh);
+            headers_[0]->setGeometry(kNumberLeft, topBottomSpace_, 20, rh);
         else
-            headers_[size_t(k)]->setGeometry(8 * k + (k - 1) * cw + 33, topBottomSpace_, cw - 15,
-                                             rh);
+            headers_[size_t(k)]->setGeometry(left[size_t(k - 1)], topBottomSpace_,
+                                             cw[size_t(k - 1)], rh);
     }
-    constexpr int L0 = 12 + 20;
-    const int cellWidth = updownVisable_ ? cw - 20 : cw;
+    const int updown = updownVisable_ ? 20 : 0;
     for (int r = 0; r < int(rows_.size()); ++r) {
         const bool shown = r < channelNumber_;
         if (!shown && !rows_[size_t(r)]->built) continue;
@@ -505,12 +540,11 @@ void TMyPEQGain::Layout() {
         const int top = shown ? topBottomSpace_ + th + rh * r + 8 : 10000;
         const int cellTop = top - 1;
         const int cellHeight = row.cells[0]->sizeHint().height();
-        row.number->setGeometry(12, top, 20, cellHeight);
-        row.cells[0]->setGeometry(L0 + 8, cellTop, cellWidth, cellHeight);
-        row.cells[1]->setGeometry(L0 + cw + 16, cellTop, cellWidth, cellHeight);
-        row.cells[2]->setGeometry(L0 + 2 * cw + 24, cellTop, cellWidth, cellHeight);
-        row.type->setGeometry(L0 + 3 * cw + 32, cellTop, cw + 8, rh);
-        row.bypass->setGeometry(L0 + 4 * cw + 46, cellTop, cw - 14, cellHeight);
+        row.number->setGeometry(kNumberLeft, top, 20, cellHeight);
+        for (int k = 0; k < 3; ++k)
+            row.cells[k]->setGeometry(left[size_t(k)], cellTop, cw[size_t(k)] - updown, cellHeight);
+        row.type->setGeometry(left[3], cellTop, cw[3], rh);
+        row.bypass->setGeometry(left[4], cellTop, cw[4], cellHeight);
         // The selected types stay: a new size only moves the rows.
         for (QWidget* w : {static_cast<QWidget*>(row.number), static_cast<QWidget*>(row.cells[0]),
                            static_cast<QWidget*>(row.cells[1]), static_cast<QWidget*>(row.cells[2]),

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,8 @@ class TMyPEQGain : public QGroupBox {
     // Where a row's band number sits; other controls of the row (a band button) can cover it.
     QRect NumberRect(int row) const;
 
+    QSize minimumSizeHint() const override;
+
     static constexpr uint32_t kBypassedColour = 0x8080FF;
     static constexpr uint32_t kCurrentColour = 0x00B000;
 
@@ -114,6 +117,7 @@ class TMyPEQGain : public QGroupBox {
     void PaintBypass(int row);
     void PaintRowFont(int row, uint32_t colour);
     void Layout();
+    std::array<int, 5> ColumnNeeds() const;
     void FillTypeBox(QComboBox* box, int select);
 
     Traits traits_;
@@ -132,6 +136,7 @@ class TMyPEQGain : public QGroupBox {
     int nowIndex_ = 0;
     int previousIndex_ = 0;
     QSize laidOut_;
+    static constexpr int kNumberLeft = 8, kFirstCellLeft = 34, kColumnGap = 6, kRightMargin = 2;
 };
 
 } // namespace kv90

@@ -29,7 +29,7 @@ Said Parse(EditorCommandLine& line, const std::vector<std::string>& args) {
 TEST(EditorCommandLine, OptionsChooseTheScanLanguageAndScreenshots) {
     EditorCommandLine line;
     Said r = Parse(line, {"--tcp", "127.0.0.1:9000", "--serial", "/dev/pts/3", "--lang", "zh_TW",
-                          "--serial", "/dev/ttyS1", "--screenshots", "shots"});
+                          "--serial", "/dev/ttyS1", "--screenshots", "shots", "--scale", "1.5"});
     ASSERT_FALSE(r.code) << r.err;
     const EditorOptions& o = line.Options();
     EXPECT_EQ(o.linkIp, 0x7F000001u);
@@ -37,6 +37,7 @@ TEST(EditorCommandLine, OptionsChooseTheScanLanguageAndScreenshots) {
     EXPECT_EQ(o.serialPorts, (QStringList{"/dev/pts/3", "/dev/ttyS1"}));
     EXPECT_EQ(o.language, Language::ChineseBIG5);
     EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_EQ(o.scale, 1.5);
 
     // A second parse starts from the defaults.
     r = Parse(line, {"--tcp", "localhost", "--lang", "en"});
@@ -45,6 +46,7 @@ TEST(EditorCommandLine, OptionsChooseTheScanLanguageAndScreenshots) {
     EXPECT_TRUE(line.Options().serialPorts.isEmpty());
     EXPECT_EQ(line.Options().language, Language::English);
     EXPECT_TRUE(line.Options().screenshotDir.isEmpty());
+    EXPECT_FALSE(line.Options().scale);
     ASSERT_FALSE(Parse(line, {}).code);
     EXPECT_FALSE(line.Options().linkIp);
     EXPECT_EQ(line.Options().language, Language::ChineseGB);
@@ -57,7 +59,7 @@ TEST(EditorCommandLine, HelpNamesEveryOptionAndVersionItsRelease) {
     EXPECT_TRUE(help.err.empty());
     for (const char* part :
          {"Usage: kv90mix-editor [OPTIONS]\n", "--tcp HOST[:PORT]", "--serial PORT",
-          "--lang zh_CN|zh_TW|en", "--screenshots DIR", "--version", "--help"})
+          "--lang zh_CN|zh_TW|en", "--screenshots DIR", "--scale FACTOR", "--version", "--help"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
     const Said version = Parse(line, {"--version"});
     EXPECT_EQ(version.code, 0);
@@ -76,6 +78,9 @@ TEST(EditorCommandLine, MistakesAreOneLine) {
         {{"--serial"}, "kv90mix-editor: --serial needs a value"},
         {{"--serial", ""}, "kv90mix-editor: --serial needs a port name"},
         {{"--screenshots", ""}, "kv90mix-editor: --screenshots needs a folder"},
+        {{"--scale", "x2"}, "kv90mix-editor: --scale needs a factor from 0.5 to 4, not 'x2'"},
+        {{"--scale", "8"}, "kv90mix-editor: --scale needs a factor from 0.5 to 4, not '8'"},
+        {{"--scale", "0"}, "kv90mix-editor: --scale needs a factor from 0.5 to 4, not '0'"},
         {{"--fullscreen"}, "kv90mix-editor: unknown option '--fullscreen'"},
         {{"preset.prs"}, "kv90mix-editor: unexpected argument 'preset.prs'"},
         {{"--serial", "/dev/pts/3", "/dev/pts/4"},

@@ -7,6 +7,7 @@
 #include "FileCommands.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
+#include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ConnectionDialog.h"
 #include "model/FileIo.h"
 #include "model/PresetFiles.h"
@@ -202,7 +203,7 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
             w.Menus().Item("Save")->trigger();
             QDialog* ask = Shown(w, "fmConfirm");
             ASSERT_NE(ask, nullptr);
-            EXPECT_TRUE(ask->findChild<QLabel*>("lbMessage")->text().contains("stage.prs"));
+            EXPECT_TRUE(qobject_cast<ConfirmDialog*>(ask)->Question().contains("stage.prs"));
             Click(ask, answer);
             EXPECT_EQ(Read(saved).size(), answer[1] == 'n' ? 10u : kPresetFileSize) << answer;
         }
@@ -270,7 +271,7 @@ TEST(FileDialogs, DecliningToReplaceAUnitFileAsksForAnotherName) {
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QDialog* ask = w.findChild<QDialog*>("fmConfirm");
         if (!ask || !ask->isVisible()) return;
-        asked = ask->findChild<QLabel*>("lbMessage")->text();
+        asked = qobject_cast<ConfirmDialog*>(ask)->Question();
         answer.stop();
         Click(ask, "bnCancel");
     });

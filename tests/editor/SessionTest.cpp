@@ -4,6 +4,7 @@
 #include "editor/EditHistory.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
+#include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/ConnectionDialog.h"
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/PresetListDialog.h"
@@ -400,7 +401,7 @@ TEST(EditorStatusLine, StoreOverAPresetAndRecallOfAnEmptyOneAskFirst) {
         Click(Shown(w, "fmStoreName"), "btnOK");
         if (!c.question.isEmpty()) {
             ASSERT_TRUE(WaitFor([&] { return confirm->isVisible(); }));
-            EXPECT_EQ(confirm->findChild<QLabel*>("lbMessage")->text(), c.question);
+            EXPECT_EQ(qobject_cast<ConfirmDialog*>(confirm)->Question(), c.question);
             EXPECT_TRUE(Changes(rig.channels.log, before).empty()) << "sent before the answer";
             Click(confirm, c.answer);
         } else {

@@ -125,10 +125,24 @@ TEST_F(EditorFixture, LayoutOfTheMicrophoneEditor) {
     peq.show();
     QApplication::processEvents();
     EXPECT_EQ(peq.FreqCell(1)->y() - peq.FreqCell(0)->y(), 24);
-    EXPECT_EQ(peq.FreqCell(0)->width(), 90);
-    EXPECT_EQ(peq.QCell(0)->x(), 32 + 90 + 16);
-    EXPECT_EQ(peq.TypeBox(0)->x(), 32 + 3 * 90 + 32);
-    EXPECT_EQ(peq.BypassButton(0)->x(), 32 + 4 * 90 + 46);
+    // The columns stand in order, apart, within the editor; at its least width each still
+    // holds its widest text, and the type names of another language widen it.
+    for (int width : {peq.width(), peq.minimumSizeHint().width()}) {
+        peq.resize(width, peq.height());
+        QApplication::processEvents();
+        const QWidget* cells[] = {peq.FreqCell(0), peq.QCell(0), peq.GainCell(0), peq.TypeBox(0),
+                                  peq.BypassButton(0)};
+        for (int k = 1; k < 5; ++k)
+            EXPECT_GT(cells[k]->x(), cells[k - 1]->geometry().right()) << width << " " << k;
+        EXPECT_LE(cells[4]->geometry().right(), peq.width()) << width;
+        const QFontMetrics fm(peq.FreqCell(0)->font());
+        EXPECT_GE(peq.FreqCell(0)->width(), fm.horizontalAdvance("20.16KHz")) << width;
+        EXPECT_GE(peq.TypeBox(0)->width(), fm.horizontalAdvance("High Shelf") + 20) << width;
+    }
+    const int least = peq.minimumSizeHint().width();
+    peq.SetEqTypeString("A type name much longer than any", 1);
+    peq.ChangeLanguage();
+    EXPECT_GT(peq.minimumSizeHint().width(), least);
     EXPECT_TRUE(peq.FreqCell(19)->isVisible());
     EXPECT_FALSE(peq.FreqCell(20)->isVisible());
     peq.SetChannelNumber(60);

@@ -13,8 +13,7 @@ ConfirmDialog::ConfirmDialog(const QString& name, Texts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
     setObjectName(name);
     message_ = MakeLabel("lbMessage");
-    message_->setWordWrap(true);
-    message_->setMinimumWidth(320);
+    detail_ = MakeDetailLine();
     ok_ = MakeButton("btnOK");
     cancel_ = MakeButton("bnCancel");
     // Enter must not overwrite anything by accident.
@@ -26,22 +25,25 @@ ConfirmDialog::ConfirmDialog(const QString& name, Texts& texts, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { confirmed_ = nullptr; });
 
-    LayOutQuestion(this, message_, ok_, cancel_);
+    LayOutQuestion(this, message_, ok_, cancel_, detail_);
 }
 
 void ConfirmDialog::Prepare(const std::string& key, const QString& detail) {
     key_ = key;
-    detail_ = detail;
+    detailText_ = detail;
 }
 
 void ConfirmDialog::showEvent(QShowEvent* event) {
     setWindowTitle(texts_.Text("SID_INFO_TITLE"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
-    const QString text = key_.empty() ? QString() : texts_.Text(key_);
-    message_->setText(detail_.isEmpty() ? text : text + "\n" + detail_);
-    adjustSize();
+    SetMessage(message_, key_.empty() ? QString() : texts_.Text(key_));
+    SetDetail(detail_, detailText_);
     QDialog::showEvent(event);
+}
+
+QString ConfirmDialog::Question() const {
+    return detailText_.isEmpty() ? message_->text() : message_->text() + "\n" + detailText_;
 }
 
 void ConfirmDialog::Ask(const std::string& key, std::function<void()> confirmed,

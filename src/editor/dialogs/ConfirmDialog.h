@@ -25,6 +25,9 @@ class ConfirmDialog : public QDialog {
     // The same, waiting for the answer (for callers that must return it).
     bool AskNow(const std::string& key, const QString& detail = {});
 
+    // The question as shown: the message, and the detail on a line of its own.
+    QString Question() const;
+
   protected:
     void showEvent(QShowEvent* event) override;
 
@@ -33,11 +36,12 @@ class ConfirmDialog : public QDialog {
 
     Texts& texts_;
     QLabel* message_;
+    QLabel* detail_;
     QPushButton* ok_;
     QPushButton* cancel_;
     std::function<void()> confirmed_;
     std::string key_;
-    QString detail_;
+    QString detailText_;
 };
 
 } // namespace kv90

@@ -1,5 +1,7 @@
 #include "editor/dialogs/DialogParts.h"
 
+#include "widgets/LElideLabel.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kv90 {
 
@@ -69,18 +72,56 @@ QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second) {
     return row;
 }
 
-void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel) {
+void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel,
+                    QLabel* detail) {
     auto* icon = new QLabel;
     icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(message, 1);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(message);
+    if (detail) texts->addWidget(detail);
+    row->addLayout(texts, 1);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(18, 16, 18, 12);
     layout->setSpacing(14);
     layout->addLayout(row);
     layout->addLayout(ButtonRow(ok, cancel));
+    // Sized to the message at every showing: a wrapped message is never cut.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+namespace {
+// A message line is at least this wide (short ones do not make a narrow dialog) and at most
+// this wide (long ones wrap instead of making a wide one).
+constexpr int kMessageLeast = 320;
+constexpr int kMessageMost = 560;
+} // namespace
+
+void SetMessage(QLabel* message, const QString& text) {
+    message->setWordWrap(true);
+    message->setText(text);
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, message->fontMetrics().horizontalAdvance(line));
+    message->setMinimumWidth(std::clamp(widest + 2, kMessageLeast, kMessageMost));
+}
+
+QLabel* MakeDetailLine() {
+    auto* detail = new LElideLabel(Qt::ElideMiddle);
+    detail->setObjectName("lbDetail");
+    detail->setMaximumWidth(kMessageMost);
+    detail->setTextInteractionFlags(Qt::NoTextInteraction);
+    detail->hide();
+    return detail;
+}
+
+void SetDetail(QLabel* detail, const QString& text) {
+    detail->setText(text);
+    detail->setToolTip(text);
+    detail->setVisible(!text.isEmpty());
 }
 
 } // namespace kv90

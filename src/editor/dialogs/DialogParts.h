@@ -25,7 +25,16 @@ QPushButton* MakeButton(const QString& name, const QString& text = {}, bool chec
 QWidget* SliderColumn(QLabel* caption, QSlider* slider, QLineEdit* value, int sliderHeight = 150);
 // OK / Cancel style row: a stretch, then the buttons.
 QBoxLayout* ButtonRow(QPushButton* first, QPushButton* second = nullptr);
-// A question: the question icon beside the message, the buttons below.
-void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel);
+// A question: the question icon beside the message (and its detail line, when given), the
+// buttons below. The dialog takes the size its message needs.
+void LayOutQuestion(QDialog* dialog, QLabel* message, QPushButton* ok, QPushButton* cancel,
+                    QLabel* detail = nullptr);
+// Sets a message and lets its label take the text's own width within bounds a dialog can
+// show; longer lines wrap.
+void SetMessage(QLabel* message, const QString& text);
+// The line under a message that names a file: shortened in its middle where it is too long,
+// with the whole text as its tooltip; hidden when empty.
+QLabel* MakeDetailLine();
+void SetDetail(QLabel* detail, const QString& text);
 
 } // namespace kv90

@@ -1,5 +1,6 @@
 #include "editor/dialogs/InformationDialog.h"
 
+#include "editor/dialogs/DialogParts.h"
 #include "editor/texts/Texts.h"
 
 #include <QHBoxLayout>
@@ -18,8 +19,6 @@ InformationDialog::InformationDialog(Texts& texts, QWidget* parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     message_ = new QLabel;
     message_->setObjectName("lbMessage");
-    message_->setWordWrap(true);
-    message_->setMinimumWidth(300);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ok_ = new QPushButton;
     ok_->setObjectName("btnOK");
@@ -30,7 +29,12 @@ InformationDialog::InformationDialog(Texts& texts, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(message_, 1);
+    detail_ = MakeDetailLine();
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    lines->addWidget(message_);
+    lines->addWidget(detail_);
+    row->addLayout(lines, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_);
@@ -39,10 +43,17 @@ InformationDialog::InformationDialog(Texts& texts, QWidget* parent)
     layout->setSpacing(14);
     layout->addLayout(row);
     layout->addLayout(buttons);
+    // Sized to the message at every showing: a wrapped message is never cut.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void InformationDialog::ShowText(const QString& text, std::function<void()> dismissed) {
-    queue_.push_back({text, std::move(dismissed)});
+    ShowText(text, QString(), std::move(dismissed));
+}
+
+void InformationDialog::ShowText(const QString& text, const QString& detail,
+                                 std::function<void()> dismissed) {
+    queue_.push_back({text, detail, std::move(dismissed)});
     if (!isVisible()) ShowNext();
 }
 
@@ -53,8 +64,8 @@ void InformationDialog::ShowNext() {
     current_ = std::move(next.dismissed);
     setWindowTitle(texts_.Text("SID_INFO_TITLE"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
-    message_->setText(next.text);
-    adjustSize();
+    SetMessage(message_, next.text);
+    SetDetail(detail_, next.detail);
     open();
 }
 
@@ -78,8 +89,9 @@ void InformationDialog::ShowMessage(const std::string& text) {
 }
 
 void InformationDialog::ReportFileError(const std::string& path, const std::string& reason) {
-    ShowText(texts_.Text("SID_INFO_ERROR_FILE") + "\n" + QString::fromStdString(path) + ": " +
-             QString::fromStdString(reason));
+    // The reason wraps with the message; the path, which cannot wrap, has a line of its own.
+    ShowText(texts_.Text("SID_INFO_ERROR_FILE") + "\n" + QString::fromStdString(reason),
+             QString::fromStdString(path), nullptr);
 }
 
 } // namespace kv90

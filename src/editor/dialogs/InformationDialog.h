@@ -22,6 +22,8 @@ class InformationDialog : public QDialog, public MessageView {
 
     // Shows `text` (already in the current language); `dismissed` runs when OK closes it.
     void ShowText(const QString& text, std::function<void()> dismissed = {});
+    // The same with a line naming a file under the message.
+    void ShowText(const QString& text, const QString& detail, std::function<void()> dismissed);
     QString Message() const;
 
     // --- MessageView ---
@@ -32,6 +34,7 @@ class InformationDialog : public QDialog, public MessageView {
   private:
     struct Pending {
         QString text;
+        QString detail;
         std::function<void()> dismissed;
     };
     void ShowNext();
@@ -39,6 +42,7 @@ class InformationDialog : public QDialog, public MessageView {
 
     Texts& texts_;
     QLabel* message_;
+    QLabel* detail_;
     QPushButton* ok_;
     std::deque<Pending> queue_;
     std::function<void()> current_;

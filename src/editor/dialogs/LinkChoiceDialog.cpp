@@ -35,15 +35,16 @@ LinkChoiceDialog::LinkChoiceDialog(Texts& texts, QWidget* parent)
     layout->setSpacing(12);
     layout->addWidget(message_);
     layout->addLayout(buttons);
+    // Sized to the message at every showing: a wrapped message is never cut.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void LinkChoiceDialog::showEvent(QShowEvent* event) {
     setWindowTitle(texts_.Text("SID_INFO_TITLE"));
-    message_->setText(texts_.Text("SID_LINK_UNSEEN_EDITS"));
+    SetMessage(message_, texts_.Text("SID_LINK_UNSEEN_EDITS"));
     send_->setText(texts_.Text("SID_LINK_SEND_EDITOR"));
     read_->setText(texts_.Text("SID_LINK_READ_UNIT"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
-    adjustSize();
     QDialog::showEvent(event);
 }
 

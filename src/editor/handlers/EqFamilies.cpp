@@ -96,6 +96,20 @@ void EqFamilies::SelectFirstBands() {
     bands_->SelectFirstBands();
 }
 
+int EqFamilies::SelectedBand(int channel) const {
+    if (channel < 0 || channel > 8) return -1;
+    const EqChannel& e = context_->Channel(channel);
+    for (int b = 0; b < int(e.bandButtons.size()); ++b)
+        if (e.bandButtons[size_t(b)] && e.bandButtons[size_t(b)]->isChecked()) return b;
+    return -1;
+}
+
+void EqFamilies::SelectBand(int channel, int band) {
+    if (channel < 0 || channel > 8) return;
+    bands_->PressBandButton(channel, band);
+    bands_->ShowSelected(channel, band, false);
+}
+
 void EqFamilies::ResetChannelEq(int channel) {
     if (channel >= 0 && channel <= 8) buttons_->ResetChannelEq(channel);
 }

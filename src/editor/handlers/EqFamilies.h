@@ -30,6 +30,10 @@ class EqFamilies : public ControlFamily {
 
     void ClearBandSelection();
     void SelectFirstBands();
+    // The band whose button is down on channel 0..8 (-1: none), and choosing one as its
+    // button would, the keyboard left where it is.
+    int SelectedBand(int channel) const;
+    void SelectBand(int channel, int band);
     // Every band of the channel back to its default (the reset dialog's OK).
     void ResetChannelEq(int channel);
     // Band editors and cut filters of the channels from the model (outputs from the set the

@@ -2,6 +2,7 @@
 
 #include "editor/MainWindow.h"
 #include "editor/dialogs/InformationDialog.h"
+#include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 
@@ -147,7 +148,7 @@ void LimiterFamilies::Typed(Limiter& limiter, QLineEdit* edit) {
     const int typed = text.toInt(&whole, 10);
     if (!whole) {
         ShowLimiter(limiter, stored);
-        Window().Information().ShowText(QString("'%1' is not a valid integer value").arg(text));
+        Window().Information().ShowText(GetTexts().Text("SID_INFO_NOT_INTEGER").arg(text));
         return;
     }
     Apply(limiter, std::clamp(typed, 0, kLimitMax));

@@ -59,8 +59,8 @@ void MicRoutingFamily::SeparateClicked() {
 
 void MicRoutingFamily::LinkOperation(int choice, bool linked) {
     Model().CopyMic(choice);
-    // Both microphone pages change as a whole; the window shows them from the model anew.
-    Window().RefreshAll();
+    // Both microphone pages change as a whole; the other pages keep what they show.
+    Window().RefreshMicPages();
     micLinkChoice_ = linked ? 2 : 0;
     Present(linked);
 }
@@ -91,8 +91,11 @@ void MicRoutingFamily::Present(bool linked) {
 
 void MicRoutingFamily::Refresh() {
     const bool linked = Model().image.system.micLink != 0;
+    // Mics newly linked by what was read or loaded: the pair is edited on mic A's page.
+    const bool newlyLinked = linked && link_ && !link_->isChecked();
     micLinkChoice_ = linked ? 2 : 0;
     Present(linked);
+    if (newlyLinked) Window().ShowPage(0);
 }
 
 } // namespace kv90

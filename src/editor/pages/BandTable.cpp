@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kv90 {
@@ -39,7 +40,6 @@ BandTable::BandTable(int channel, Texts& texts, const std::string& headerKey, QW
     editor_->SetChannelNumber(bands);
     editor_->SetTopBottomSpace(0);
     editor_->setFixedHeight(bands * kRowPitch + 16);
-    editor_->setMinimumWidth(channel >= 7 ? 330 : 390);
 
     group_ = new QButtonGroup(this);
     group_->setObjectName(QString::fromStdString("grpEq" + suffix));
@@ -53,7 +53,15 @@ BandTable::BandTable(int channel, Texts& texts, const std::string& headerKey, QW
         group_->addButton(button, b);
         buttons_.push_back(button);
     }
-    connect(editor_, &TMyPEQGain::LaidOut, this, &BandTable::PlaceButtons);
+    connect(editor_, &TMyPEQGain::LaidOut, this, [this] {
+        // New texts can need wider columns: the page makes room.
+        const int least = editor_->minimumSizeHint().width();
+        if (least != editorLeast_) {
+            editorLeast_ = least;
+            updateGeometry();
+        }
+        PlaceButtons();
+    });
 
     // Column titles: the words of the header text, each over its column.
     headerText_ = new QLabel(this);
@@ -87,6 +95,16 @@ BandTable::BandTable(int channel, Texts& texts, const std::string& headerKey, QW
     } else {
         layout->addWidget(editor_);
     }
+}
+
+QSize BandTable::minimumSizeHint() const {
+    // Every column in view: the editor's own minimum, and the scroll box's bar beside it.
+    QSize size = QWidget::minimumSizeHint();
+    int width = editor_->minimumSizeHint().width();
+    if (scroll_)
+        width += scroll_->verticalScrollBar()->sizeHint().width() + 2 * scroll_->frameWidth();
+    size.setWidth(std::max(size.width(), width));
+    return size;
 }
 
 QPushButton* BandTable::BandButton(int band) const {

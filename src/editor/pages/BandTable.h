@@ -25,6 +25,7 @@ class BandTable : public QWidget {
     BandTable(int channel, Texts& texts, const std::string& headerKey, QWidget* parent = nullptr);
 
     TMyPEQGain* Editor() const { return editor_; }
+    QSize minimumSizeHint() const override;
     QPushButton* BandButton(int band) const;
     QButtonGroup* Buttons() const { return group_; }
     // Row pitch of the band editor in pixels.
@@ -41,6 +42,7 @@ class BandTable : public QWidget {
     QLabel* headerText_ = nullptr;
     QWidget* header_ = nullptr;
     std::vector<QLabel*> titles_;
+    int editorLeast_ = 0;
 };
 
 } // namespace kv90

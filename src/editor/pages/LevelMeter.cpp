@@ -8,7 +8,7 @@ namespace kv90 {
 
 namespace {
 constexpr int kBarWidth = 14;
-constexpr int kLabelWidth = 30;
+constexpr int kLabelWidth = 26;
 } // namespace
 
 LevelMeter::LevelMeter(const QString& barName, const QString& labelSuffix, bool zeroWithPlus,

@@ -41,6 +41,7 @@ struct ControlRow {
     int group = -1;                 // radio group (the buttons of one group exclude each other)
     std::vector<std::string> items; // combo items
     int width = 0;                  // fixed width in pixels, 0: the layout decides
+    bool small = false;             // a caption in the small face (dense columns)
 };
 
 struct SectionRow {

@@ -48,7 +48,10 @@ void AddEffectEq(PageTable& t, const std::string& s, const std::string& section)
     c.push_back(Edit("cvdEqFreq" + s, section, 2, 3, 8)); // takes the band keys; the label shows
 }
 
-constexpr int kTimeWidth = 50;
+constexpr int kTimeWidth = 52;
+// Values 0 .. 100 in the mono face: the gain page's mix mirrors stand four in a narrow column.
+constexpr int kPercentWidth = 28;
+constexpr int kVolumeWidth = 36;
 
 } // namespace
 
@@ -71,7 +74,7 @@ PageTable EffectPageTable() {
     // Effect return volume and limiter.
     c.push_back(Caption("lbGainOut5", "secVolOut5", 0, 0, "SID_OUT5_GAIN"));
     c.push_back(WithTag(Fader("isGainOut5", "secVolOut5", 1, 0, 0, 100, 5, 70), 2));
-    c.push_back(Value("cvdGainOut5", "secVolOut5", 2, 0, 44));
+    c.push_back(Value("cvdGainOut5", "secVolOut5", 2, 0, kVolumeWidth));
     AddLimiter(t, "secVolOut5", 1, "lbLimitOut5", "SID_OUT5_LIMIT", "rzsLimitAddOut5",
                "cvdLimitOut5", "rzsLimitSubOut5", "udLimitOut5", 7);
 
@@ -98,7 +101,7 @@ PageTable EffectPageTable() {
     AddFader(t, r, 1, "RvbTime", "SID_OUT5_TIME", 0, 199, 10, 0, 1);
     AddFader(t, r, 2, "RvbPreDelay", "SID_OUT5_PREDLY", 0, 250, 24, 0, 0, kTimeWidth);
     AddFader(t, r, 3, "RvbExciter", "SID_OUT5_EXCITER", 0, 70, 24, 32);
-    AddFader(t, r, 4, "RvbStereo", "SID_OUT5_STEREO", 0, 50, 5, 12);
+    AddFader(t, r, 4, "RvbStereo", "SID_OUT5_STEREO", 0, 50, 5, 12, -1, kTimeWidth);
     AddFader(t, r, 5, "RvbReflect", "SID_OUT5_REFLECT", 0, 30, 7, 15);
 
     // Which band table is in front.
@@ -128,9 +131,9 @@ PageTable GainPageTable() {
         for (int i = 0; i < 4; ++i) {
             const std::string m = mixes[i];
             c.push_back(Caption("lb" + m + "BalBackup" + s, g, 1, 1 + i, mixKeys[i]));
-            c.back().width = 36;
+            c.back().small = true; // four captions over narrow faders
             c.push_back(WithTag(Fader("is" + m + "BalBackup" + s, g, 2, 1 + i, 0, 100, 10), ch));
-            c.push_back(Value("cvd" + m + "BalBackup" + s, g, 3, 1 + i, 34));
+            c.push_back(Value("cvd" + m + "BalBackup" + s, g, 3, 1 + i, kPercentWidth));
         }
         const int code = n == 1 ? 3 : n == 2 ? 4 : n == 3 ? 5 : 6;
         const std::string key = "SID_OUT" + std::to_string(n);
@@ -152,7 +155,7 @@ PageTable GainPageTable() {
     t.sections.push_back(Section("secMicVolGain", 4));
     c.push_back(Caption("lbMicVol", "secMicVolGain", 0, 0, "SID_VOL_MIC_ALL"));
     c.push_back(Fader("isMicVol", "secMicVolGain", 1, 0, 0, 100, 6));
-    c.push_back(Value("cvdMicVol", "secMicVolGain", 2, 0, 44));
+    c.push_back(Value("cvdMicVol", "secMicVolGain", 2, 0, kVolumeWidth));
     AddLimiter(t, "secMicVolGain", 1, "lbMicLimit", "SID_MIC_LIMIT", "rzbMicLimitAdd",
                "cvdMicLimit", "rzbMicLimitSub", "udMicLimit", 0);
 
@@ -160,7 +163,7 @@ PageTable GainPageTable() {
     t.sections.push_back(Section("secEffectGain", 5));
     c.push_back(Caption("lbGainBackupOut5", "secEffectGain", 0, 0, "SID_VOL_EFFECT"));
     c.push_back(WithTag(Fader("isGainBackupOut5", "secEffectGain", 1, 0, 0, 100, 5, 70), 7));
-    c.push_back(Value("cvdGainBackupOut5", "secEffectGain", 2, 0, 44));
+    c.push_back(Value("cvdGainBackupOut5", "secEffectGain", 2, 0, kVolumeWidth));
     AddLimiter(t, "secEffectGain", 1, "lbLimitBackupOut5", "SID_OUT5_LIMIT",
                "rzsLimitAddBackupOut5", "cvdLimitBackupOut5", "rzsLimitSubBackupOut5",
                "udLimitBackupOut5", 7);
@@ -169,7 +172,7 @@ PageTable GainPageTable() {
     t.sections.push_back(Section("secMusicGain", 6));
     c.push_back(Caption("lbGainBackupInC", "secMusicGain", 0, 0, "SID_VOL_MUSIC"));
     c.push_back(WithTag(Fader("isGainBackupInC", "secMusicGain", 1, 0, 0, 100, 6), 2));
-    c.push_back(Value("cvdGainBackupInC", "secMusicGain", 2, 0, 44));
+    c.push_back(Value("cvdGainBackupInC", "secMusicGain", 2, 0, kVolumeWidth));
     AddLimiter(t, "secMusicGain", 1, "lbLimitBackupInC", "SID_MUSIC_LIMIT", "rzsLimitAddBackupInC",
                "cvdLimitBackupInC", "rzsLimitSubBackupInC", "udLimitBackupInC", 2);
 
@@ -217,7 +220,8 @@ PageTable BottomStripTable() {
     c.push_back(Fixed("lbPstName", "secPresetArea", 1, 1, "Default"));
     c.push_back(Button("bStore", K::PushButton, "secPresetArea", 2, 0, "SID_BT_STORE"));
     c.push_back(Button("bRecall", K::PushButton, "secPresetArea", 2, 1, "SID_BT_RECALL"));
-    c.push_back(Wide(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13), 88));
+    c.push_back(
+        Wide(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13), 88));
     c.push_back(Caption("lbAllMute", "secAllMute", 1, 0, "SID_MIC_MUSIC"));
     return t;
 }

@@ -40,11 +40,14 @@ PageTable OutputPageTable(ChannelIndex output) {
     const char* mixes[] = {"Mic", "Music", "Echo", "Rvb"};
     const char* mixKeys[] = {"SID_OUT1_BAL_MIC", "SID_OUT1_BAL_MUSIC", "SID_OUT1_BAL_ECHO",
                              "SID_OUT1_BAL_RVB"};
+    // The output's name over its four mixes.
+    const char* volumeKeys[] = {"SID_VOL_MAIN", "SID_VOL_CENTER", "SID_VOL_SUBWOOF", "SID_VOL_AUX"};
+    c.push_back(Caption("lbGain" + s, "secMix" + s, 0, 0, volumeKeys[n - 1], 4));
     for (int i = 0; i < 4; ++i) {
         const std::string m = mixes[i];
-        c.push_back(Caption("lb" + m + "Bal" + s, "secMix" + s, 0, i, mixKeys[i]));
-        c.push_back(WithTag(Fader("is" + m + "Bal" + s, "secMix" + s, 1, i, 0, 100, 10), ch));
-        c.push_back(Value("cvd" + m + "Bal" + s, "secMix" + s, 2, i, 40));
+        c.push_back(Caption("lb" + m + "Bal" + s, "secMix" + s, 1, i, mixKeys[i]));
+        c.push_back(WithTag(Fader("is" + m + "Bal" + s, "secMix" + s, 2, i, 0, 100, 10), ch));
+        c.push_back(Value("cvd" + m + "Bal" + s, "secMix" + s, 3, i, 40));
     }
 
     // Delays in 1/48 ms, with their distance in metres.

@@ -3,6 +3,7 @@
 #include "editor/pages/BandTable.h"
 #include "editor/pages/LevelMeter.h"
 #include "editor/texts/Texts.h"
+#include "widgets/LElideLabel.h"
 #include "widgets/LPowerButton.h"
 #include "widgets/LRectLed.h"
 
@@ -81,9 +82,12 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
         break;
     }
     case ControlKind::Label: {
-        auto* l = new QLabel;
+        // Captions from the language tables elide (with the whole text as tooltip) where a
+        // language's word does not fit; fixed texts and values are shown whole.
+        auto* l = row.key.empty() ? new QLabel : new LElideLabel;
         l->setAlignment(Qt::AlignCenter);
         if (!row.text.empty()) l->setText(Name(row.text));
+        if (row.small) l->setProperty("smallCaption", true);
         w = l;
         break;
     }
@@ -154,8 +158,8 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
 
 void PageBuilder::Build(const PageTable& table, QWidget* area) {
     auto* columns = new QHBoxLayout(area);
-    columns->setContentsMargins(6, 4, 6, 4);
-    columns->setSpacing(5);
+    columns->setContentsMargins(4, 4, 4, 4);
+    columns->setSpacing(4);
     std::map<int, QVBoxLayout*> columnLayouts;
     std::map<int, int> columnStretch;
     std::map<int, QWidget*> lastInColumn;
@@ -172,9 +176,9 @@ void PageBuilder::Build(const PageTable& table, QWidget* area) {
         frame->setObjectName(Name(s.name));
         frame->setProperty("section", s.framed);
         auto* grid = new QGridLayout(frame);
-        const int m = s.framed ? 5 : 0;
+        const int m = s.framed ? 4 : 0;
         grid->setContentsMargins(m, m, m, m);
-        grid->setHorizontalSpacing(4);
+        grid->setHorizontalSpacing(3);
         grid->setVerticalSpacing(3);
         grids[s.name] = grid;
         if (!s.stack.empty()) {
