@@ -9,114 +9,20 @@
 // - the service's CPU, as a share of one core, while idle with levels watched on all rooms.
 // The service's figures are read from /proc for its process alone, so the simulators' and
 // clients' work in this program does not count.
-#include "sim/SimBox.h"
-#include "sim/SimFaults.h"
-#include "sim/SimServer.h"
+#include "VenueBenchKit.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QNetworkRequest>
-#include <QProcess>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QWebSocket>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <fstream>
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
 #include <unistd.h>
 
 using namespace kv90;
+using namespace kv90::bench;
 
 namespace {
 
-constexpr int kRooms = 50;
 constexpr int kChanges = 200;
-constexpr const char* kSecret = "bench-installer-secret-0123456789";
-
-// Runs the event loop until `done` or `ms` ran out. It sleeps between events rather than
-// spinning, so this program takes no core from the service it measures.
-bool Spin(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick; // wakes the wait to look at the clock
-    tick.start(10);
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// A simulated box on 127.0.0.1, served from a thread of its own.
-struct Served {
-    SimBox box;
-    SimFaults faults{SimFaultOptions{}};
-    SimServer server{box, faults};
-    std::thread thread;
-    Served() {
-        std::string error;
-        if (!server.OpenTcp(0, &error)) throw std::runtime_error(error);
-        thread = std::thread([this] { server.Run(); });
-    }
-    ~Served() {
-        server.Stop();
-        thread.join();
-    }
-};
-
-// One keep-alive HTTP/1.1 connection; answers are read while the event loop runs, so a
-// WebSocket of this program keeps being served meanwhile.
-class HttpClient {
-  public:
-    explicit HttpClient(int port) : port_(port) {}
-
-    // The status (0 when no answer came) and the body.
-    std::pair<int, std::string> Request(const std::string& method, const std::string& target,
-                                        const std::string& body = {}) {
-        if (socket_.state() != QAbstractSocket::ConnectedState) {
-            socket_.abort();
-            socket_.connectToHost("127.0.0.1", quint16(port_));
-            if (!socket_.waitForConnected(5000)) return {0, {}};
-        }
-        std::string request = method + " " + target +
-                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kSecret +
-                              "\r\n";
-        if (!body.empty())
-            request +=
-                "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\n";
-        request += "\r\n" + body;
-        socket_.write(request.data(), qint64(request.size()));
-        std::string in;
-        size_t headEnd = std::string::npos, length = 0;
-        const bool complete = Spin(
-            [&] {
-                in += socket_.readAll().toStdString();
-                if (headEnd == std::string::npos) {
-                    headEnd = in.find("\r\n\r\n");
-                    if (headEnd == std::string::npos) return false;
-                    const size_t at = in.find("Content-Length: ");
-                    length = at < headEnd ? std::stoul(in.substr(at + 16)) : 0;
-                }
-                return in.size() >= headEnd + 4 + length;
-            },
-            30000);
-        if (!complete || in.size() < 12) return {0, {}};
-        return {std::stoi(in.substr(9, 3)), in.substr(headEnd + 4, length)};
-    }
-
-  private:
-    int port_;
-    QTcpSocket socket_;
-};
 
 // What /proc says of a process: resident memory and CPU time.
 struct ProcStats {
@@ -177,112 +83,22 @@ class LevelWatcher {
     long levels_ = 0;
 };
 
-// The simulators and the service with a room for each, every room linked. Made once for all
-// benchmarks: linking 50 boxes takes a while.
+// Made once for all benchmarks: linking 50 boxes takes a while.
 class Venue {
   public:
-    static Venue& Get() {
-        if (!instance) instance.reset(new Venue());
+    static VenueDaemon& Get() {
+        if (!instance) instance = std::make_unique<VenueDaemon>();
         return *instance;
     }
-    // The service ends before the boxes it links to.
-    static void Close() {
-        if (instance) instance->Stop();
-        instance.reset();
-    }
-
-    const std::string& Error() const { return error_; }
-    int Port() const { return port_; }
-    qint64 Pid() const { return daemon_.processId(); }
-    HttpClient& Http() { return *http_; }
+    static void Close() { instance.reset(); }
 
   private:
-    Venue() {
-        for (int i = 0; i < kRooms; ++i)
-            sims_.push_back(std::make_unique<Served>());
-        const QString dir = scratch_.path();
-        const QString tokens = dir + "/tokens";
-        {
-            QFile f(tokens);
-            f.open(QIODevice::WriteOnly);
-            f.write(QByteArray("bench installer ") + kSecret + "\n");
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-        std::ostringstream v;
-        v << "[service]\nlisten = \"127.0.0.1:8790\"\ntokens = \"" << tokens.toStdString()
-          << "\"\naudit = \"" << (dir + "/audit.jsonl").toStdString() << "\"\n";
-        for (int i = 0; i < kRooms; ++i)
-            v << "[[room]]\nid = \"room" << i + 1
-              << "\"\nlink = \"tcp 127.0.0.1:" << sims_[size_t(i)]->server.Port()
-              << "\"\ngroups = [\"all\"]\n";
-        const QString venueFile = dir + "/venue.toml";
-        {
-            QFile f(venueFile);
-            f.open(QIODevice::WriteOnly);
-            f.write(QByteArray::fromStdString(v.str()));
-        }
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KV90MIX_LOOPBACK_ONLY", "1");
-        daemon_.setProcessEnvironment(env);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(KV90MIXD_BIN, {"--config", venueFile, "--port", "0"});
-        Spin(
-            [&] {
-                const QByteArray line = daemon_.canReadLine() ? daemon_.readLine() : QByteArray();
-                if (line.startsWith("LISTENING ")) port_ = line.split(':').last().trimmed().toInt();
-                return port_ != 0 || daemon_.state() == QProcess::NotRunning;
-            },
-            10000);
-        if (port_ == 0) {
-            error_ = "kv90mixd did not start";
-            return;
-        }
-        http_ = std::make_unique<HttpClient>(port_);
-        int linked = 0;
-        Spin(
-            [&] {
-                const auto [status, body] = Http().Request("GET", "/api/v1/rooms");
-                const auto rooms = nlohmann::json::parse(body, nullptr, false);
-                linked = 0;
-                if (status == 200 && rooms.contains("rooms"))
-                    for (const auto& r : rooms["rooms"])
-                        linked += r.value("state", "") == "linked";
-                if (linked < kRooms) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return linked == kRooms;
-            },
-            120000);
-        if (linked != kRooms)
-            error_ = "only " + std::to_string(linked) + " of " + std::to_string(kRooms) +
-                     " rooms linked";
-    }
-    void Stop() {
-        http_.reset();
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(10000);
-        }
-        sims_.clear();
-    }
-
-    static inline std::unique_ptr<Venue> instance;
-    QTemporaryDir scratch_;
-    std::vector<std::unique_ptr<Served>> sims_;
-    QProcess daemon_;
-    int port_ = 0;
-    std::unique_ptr<HttpClient> http_;
-    std::string error_;
+    static inline std::unique_ptr<VenueDaemon> instance;
 };
-
-double Percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    const size_t at = size_t(std::ceil(p * double(samples.size()))) - 1;
-    return samples[std::min(at, samples.size() - 1)];
-}
 
 // Arg 1: with a WebSocket client watching the levels of every room meanwhile.
 void BM_GroupMusicVolume(benchmark::State& state) {
-    Venue& venue = Venue::Get();
+    VenueDaemon& venue = Venue::Get();
     if (!venue.Error().empty()) return state.SkipWithError(venue.Error().c_str());
     std::unique_ptr<LevelWatcher> watcher;
     if (state.range(0)) {
@@ -329,7 +145,7 @@ BENCHMARK(BM_GroupMusicVolume)
 
 // The service's memory with 50 rooms linked, after the changes above.
 void BM_ServiceMemory(benchmark::State& state) {
-    Venue& venue = Venue::Get();
+    VenueDaemon& venue = Venue::Get();
     if (!venue.Error().empty()) return state.SkipWithError(venue.Error().c_str());
     ProcStats stats;
     for (auto _ : state)
@@ -342,7 +158,7 @@ BENCHMARK(BM_ServiceMemory)->Iterations(1);
 // The service's CPU over 10 s with nothing asked of it but the levels of all 50 rooms, four
 // times a second each, for one WebSocket client.
 void BM_IdleWithLevelsWatched(benchmark::State& state) {
-    Venue& venue = Venue::Get();
+    VenueDaemon& venue = Venue::Get();
     if (!venue.Error().empty()) return state.SkipWithError(venue.Error().c_str());
     LevelWatcher watcher(venue.Port());
     if (!Spin([&] { return watcher.Subscribed(); }, 10000))

@@ -117,9 +117,11 @@ class MqttVenueTest : public ::testing::Test {
                "reconnect_min_s = 1\nreconnect_max_s = 1\n"
                "paths = [\"Out1.voice.mix.music\"]\nlevels = [\"flaky\"]\n";
     }
+    // Rooms added to the rig's venue file.
+    virtual std::string MoreRooms() const { return {}; }
     void SetUp() override {
         ASSERT_TRUE(probe.WaitSubscribed());
-        service = rig.StartService(MqttTable());
+        service = rig.StartService(MoreRooms() + MqttTable());
         ASSERT_TRUE(WaitFor([&] { return service->Mqtt()->Connected(); }, 5000));
     }
     std::string T(const std::string& room, const std::string& rest) const {
@@ -318,6 +320,45 @@ TEST_F(MqttVenueTest, StopSaysOfflineAndARemovedRoomLosesItsEntities) {
         5000));
     probe.Publish(T("r3", "music_volume/set"), "", true); // off the broker
     EXPECT_NE(again.value()->Rooms().Find("r3")->Read(Row("InC.gain")), 5);
+}
+
+// A room whose box is shared with editors attached through the controller's port.
+class MqttSharedRoomTest : public MqttVenueTest {
+  protected:
+    std::string MoreRooms() const override {
+        return "[[room]]\nid = \"shared\"\nlink = \"tcp 127.0.0.1:" + std::to_string(box.Port()) +
+               "\"\nshare = \"127.0.0.1:" + std::to_string(sharePort) + "\"\n";
+    }
+    static int FreePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    SimService box;
+    int sharePort = FreePort();
+};
+
+TEST_F(MqttSharedRoomTest, AChangeThroughTheSharedPortReachesTheStateTopics) {
+    // The edits come from a link manager that knows nothing of the controller: the bridge
+    // hears of them only through the shared port.
+    Room editor(TcpRoom("editor", sharePort), std::nullopt, FastRoomOptions());
+    editor.Start();
+    ASSERT_TRUE(WaitFor([&] { return editor.State() == RoomState::Linked; }, 10000));
+    const ParamRow& music = Row("InC.gain");
+    const ParamRow& listed = Row("Out1.voice.mix.music"); // a path listed in [mqtt] paths
+    ASSERT_TRUE(
+        probe.WaitFor(T("shared", "music_volume"), std::to_string(R("shared").Read(music))));
+    const int volume = R("shared").Read(music) == 23 ? 24 : 23;
+    const int out = R("shared").Read(listed) == 61 ? 62 : 61;
+    std::optional<std::optional<RoomProblem>> result;
+    editor.Apply({{&music, volume}, {&listed, out}}, false, [&](auto p) { result = p; });
+    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_FALSE(*result) << "the editor's change was refused";
+    EXPECT_TRUE(probe.WaitFor(T("shared", "music_volume"), std::to_string(volume)))
+        << probe.Last(T("shared", "music_volume")).value_or("-");
+    EXPECT_TRUE(probe.WaitFor(T("shared", "param/Out1.voice.mix.music"), std::to_string(out)));
+    EXPECT_EQ(probe.Last(T("shared", "availability")), "online");
 }
 
 } // namespace
