@@ -14,7 +14,9 @@ set(allowed_texts texts)
 set(allowed_widgets protocol model response widgets)
 set(allowed_sim protocol model sim)
 set(allowed_editor protocol model response eqfile link texts widgets editor)
-set(allowed_venue protocol model link texts venue)
+# The venue computes the curves the window draws (response) and applies a parameter frame to a
+# room's image with the rule the simulated box uses (sim) rather than a second copy of it.
+set(allowed_venue protocol model response link texts sim venue)
 set(known_prefixes protocol model response eqfile link texts widgets sim editor venue)
 
 # System headers a layer must not use: the wire, model and response layers are plain C++, and
