@@ -73,8 +73,10 @@ TEST_F(PanelTest, CurveFollowsTheRoomsValues) {
     EXPECT_NEAR(peak, 6.0, 0.3);
     EXPECT_EQ(boosted["eqbypass"], false);
     // Another room and another channel keep their own curves.
-    for (const json& p : Call("GET", "/api/v1/rooms/r2/curves/InC").Json()["points"])
-        ASSERT_EQ(p[1].get<double>(), flat.Json()["points"][0][1].get<double>());
+    const json other = Call("GET", "/api/v1/rooms/r2/curves/InC").Json();
+    const double flatGain = flat.Json()["points"][0][1].get<double>();
+    for (const json& p : other["points"])
+        ASSERT_EQ(p[1].get<double>(), flatGain);
     EXPECT_EQ(Call("GET", "/api/v1/rooms/r1/curves/InA").Json()["points"].size(), 256u);
 }
 
