@@ -53,34 +53,6 @@ class CappedTcpServer : public QTcpServer {
     qint64 limit_;
 };
 
-QByteArray ReasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Payload Too Large";
-    case 423:
-        return "Locked";
-    case 502:
-        return "Bad Gateway";
-    case 504:
-        return "Gateway Timeout";
-    default:
-        return "Error";
-    }
-}
 
 bool Flag(const QUrlQuery& q, const char* name) {
     const QString v = q.queryItemValue(name);
@@ -124,7 +96,7 @@ void ApiServer::Send(QTcpSocket* socket, const Answer& answer, const QString& in
     const QByteArray text = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
     QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(answer.status) + " " + ReasonPhrase(answer.status) +
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " " + StatusTitle(answer.status) +
         "\r\nContent-Type: " + (problem ? "application/problem+json" : "application/json") +
         "\r\nCache-Control: no-store\r\nContent-Length: " + QByteArray::number(text.size()) +
         "\r\n";

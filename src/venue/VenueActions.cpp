@@ -15,32 +15,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const char* StatusTitle(int status) {
-    switch (status) {
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Payload Too Large";
-    case 423:
-        return "Locked";
-    case 502:
-        return "Bad Gateway";
-    case 504:
-        return "Gateway Timeout";
-    default:
-        return "Error";
-    }
-}
 
 // A JSON value as the text the parameter parser takes.
 std::optional<std::string> ValueText(const ordered_json& v) {
@@ -437,6 +411,35 @@ void VenueActions::SetGroup(const Caller& caller, const std::string& group,
             reply({200, {{"group", group}, {"rooms", list}}});
         },
         &venue_);
+}
+
+const char* StatusTitle(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 423:
+        return "Locked";
+    case 502:
+        return "Bad Gateway";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Error";
+    }
 }
 
 } // namespace kv90::venue

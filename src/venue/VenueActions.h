@@ -77,4 +77,7 @@ class VenueActions {
 // "F01" -> 0, "U01".."U16" -> 1..16 (PresetKeyText the other way).
 std::optional<int> ParsePresetKey(const std::string& text);
 
+// The standard title of an HTTP status: the problem document's "title" and the status line.
+const char* StatusTitle(int status);
+
 } // namespace kv90::venue
