@@ -51,7 +51,7 @@ void InformationDialog::ShowNext() {
     Pending next = std::move(queue_.front());
     queue_.pop_front();
     current_ = std::move(next.dismissed);
-    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    setWindowTitle(texts_.Plain("SID_INFO_TITLE"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     message_->setText(next.text);
     adjustSize();
