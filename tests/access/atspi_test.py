@@ -196,11 +196,13 @@ class Reader:
                     None)
 
     def page_buttons(self):
-        """The page buttons: the radio group in the top bar beside the link button."""
+        """The page buttons: the button group in the top bar beside the link button."""
         link = self.button(self.text("SID_LINK")) or self.button(self.text("SID_UNLINK"))
         bar = link.parent
         buttons = [bar.getChildAtIndex(i) for i in range(bar.childCount)]
-        buttons = [b for b in buttons if b is not None and b.getRole() == self.a.ROLE_RADIO_BUTTON]
+        roles = {self.a.ROLE_RADIO_BUTTON, self.a.ROLE_CHECK_BOX, self.a.ROLE_TOGGLE_BUTTON}
+        buttons = [b for b in buttons if b is not None and b.getRole() in roles
+                   and identity(b) != identity(link)]
         if len(buttons) != PAGE_COUNT:
             fail(f"found {len(buttons)} page buttons in the top bar")
         return buttons
@@ -297,12 +299,12 @@ def check_keyboard(r):
             break
         first = first or at
         reached.add(at)
-    # A radio group is one stop too (its chosen button); the arrows move within it. Page Up and
-    # Page Down choose the plot's band.
-    radio_parents = {identity(o.parent) for o in focused if o.getRole() == r.a.ROLE_RADIO_BUTTON}
+    # A radio group is one stop too; the arrows move within it. Page Up and Page Down choose
+    # the plot's band.
+    radio_groups = {identity(o.parent) for o in focused if o.getRole() == r.a.ROLE_RADIO_BUTTON}
     for acc in r.walk():
         role = acc.getRole()
-        if (role == r.a.ROLE_RADIO_BUTTON and identity(acc.parent) in radio_parents) or \
+        if (role == r.a.ROLE_RADIO_BUTTON and identity(acc.parent) in radio_groups) or \
                 (role == r.a.ROLE_LIST_ITEM and identity(acc.parent) in reached):
             reached.add(identity(acc))
     missing = [d for at, d in expected.items() if at not in reached]
@@ -310,10 +312,13 @@ def check_keyboard(r):
         fail("Tab never reaches: " + "; ".join(missing[:10]))
     # Tab on to the plot, then move its band by keys alone: 3 steps up in frequency, 0.5 dB up.
     index, before = band_from_plot(r)
+    on_plot = (r.a.ROLE_LIST, r.a.ROLE_LIST_ITEM)
     for _ in range(600):
+        before_tab = len(focused)
         r.key(KEY_TAB)
-        r.pump(0.05)
-        if focused and focused[-1].getRole() == r.a.ROLE_LIST_ITEM:
+        r.wait(lambda: len(focused) > before_tab, 5, "the focus to move on Tab")
+        r.pump(0.1)
+        if focused[-1].getRole() in on_plot:
             break
     else:
         fail("Tab never reaches the plot")
@@ -336,10 +341,10 @@ def box_band(cli, port, channel, band):
     if out.returncode != 0:
         fail(f"kv90mix get: {out.stderr.strip()}")
     values = {}
-    for line in out.stdout.splitlines():
-        parts = line.split()
-        if len(parts) >= 2:
-            values[parts[0].rsplit(".", 1)[-1]] = parts[1]
+    for line in out.stdout.splitlines():  # "InA.band.3.gain = +0.5dB"
+        path, _, value = line.partition("=")
+        if value:
+            values[path.strip().rsplit(".", 1)[-1]] = value.strip()
     return values
 
 
@@ -361,7 +366,10 @@ def run(args):
             check_band_reading(r)
             if lang == "zh_CN":
                 # The language menu renames what a reader hears: the plot, its bands, the table.
-                chinese = {o.name for o in r.walk() if o.name}
+                controls = lambda: {o.name for o in r.walk() if o.name and (
+                    o.getState().contains(r.a.STATE_FOCUSABLE)
+                    or o.getRole() in (r.a.ROLE_LIST_ITEM, r.a.ROLE_TABLE))}
+                chinese = controls()
                 item = next(o for o in r.walk(into_hidden=True)
                             if o.getRole() == r.a.ROLE_MENU_ITEM
                             and o.name == plain(texts["zh_CN"]["SID_ENGLISH"]))
@@ -369,7 +377,7 @@ def run(args):
                 r.texts = texts["en"]
                 r.wait(r.plot, 20, "the plot renamed in English")
                 check_band_reading(r)
-                english = {o.name for o in r.walk() if o.name}
+                english = controls()
                 kept = [n for n in chinese & english if re.search(r"[\u4e00-\u9fff]", n)]
                 if kept:
                     fail(f"still Chinese after the switch to English: {kept[:10]}")

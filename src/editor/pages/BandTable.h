@@ -33,6 +33,8 @@ class BandTable : public QWidget {
   private:
     void PlaceButtons();
     void PlaceHeader();
+    // Names the table, its band buttons and every cell for assistive technology.
+    void NameCells();
 
     TMyPEQGain* editor_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -41,6 +43,8 @@ class BandTable : public QWidget {
     QLabel* headerText_ = nullptr;
     QWidget* header_ = nullptr;
     std::vector<QLabel*> titles_;
+    Texts& texts_;
+    int channel_;
 };
 
 } // namespace kv90
