@@ -1,7 +1,8 @@
 // The editor's start-up as an installer meets it: from starting the program to its window
 // shown, and to the box read over loopback TCP, with the resident memory then. The box is the
-// simulator, served from a thread of this program. The link waits its start-connection delay
-// (2 s) before it looks for the box; the figure "read_after_link_ms" leaves it out.
+// simulator, served from a thread of this program. With its address on the command line the
+// editor looks for the box at once, so "read_ms" is what an installer waits from starting the
+// program to the box's values on screen (goal: under 1000 ms).
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimServer.h"
@@ -15,8 +16,6 @@
 using namespace kv90;
 
 namespace {
-
-constexpr int kStartConnectMs = 2000;
 
 struct Served {
     SimBox box;
@@ -73,7 +72,6 @@ void BM_EditorStartup(benchmark::State& state) {
     }
     state.counters["shown_ms"] = shown / runs;
     state.counters["read_ms"] = read / runs;
-    state.counters["read_after_link_ms"] = read / runs - kStartConnectMs;
     state.counters["rss_mb"] = rss / runs;
 }
 BENCHMARK(BM_EditorStartup)->Iterations(5)->Unit(benchmark::kMillisecond);

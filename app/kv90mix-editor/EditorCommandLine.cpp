@@ -100,6 +100,9 @@ std::optional<int> EditorCommandLine::Parse(const std::vector<std::string>& args
         });
     for (const std::string& port : serialPorts_)
         options_.serialPorts << QString::fromStdString(port);
+    // An address named on the command line is where the box is: look there at once instead of
+    // giving an unseen box time to come up.
+    if (options_.linkIp || !options_.serialPorts.isEmpty()) options_.timings.startConnect = 0;
     return code;
 }
 

@@ -17,11 +17,14 @@
 #include "editor/pages/PlotGroups.h"
 #include "editor/params/ControlTable.h"
 #include "editor/params/PageBuilder.h"
+#include "editor/texts/AccessibleNames.h"
 #include "editor/texts/Texts.h"
 #include "model/ValueScales.h"
 #include "widgets/LMyFFTDraw.h"
 #include "widgets/LPowerButton.h"
+#include "widgets/LPushButton.h"
 #include "widgets/TMyPEQGain.h"
+#include "widgets/WidgetAccessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -82,6 +86,7 @@ LPowerButton* FloatingButton(QWidget* parent, const char* name, const char* key,
 MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options), texts_(std::make_unique<Texts>(options.language)) {
     setObjectName("fmMain");
+    InstallWidgetAccessibility();
     setWindowTitle(QString::fromUtf8(kWindowTitle.data(), int(kWindowTitle.size())));
 
     // The dialogs the link reaches, made once and kept.
@@ -96,6 +101,7 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
     scroll->setObjectName("scrMain");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls, not to their frame
     auto* main = new QWidget;
     main->setObjectName("rzgMain");
     main->setMinimumSize(kMinWidth - 6, kMinHeight - 83);
@@ -176,6 +182,10 @@ MainWindow::MainWindow(const EditorOptions& options, QWidget* parent)
 
     InstallHandlers(*this);
     dialogs->Install();
+    // The gain page's small plots carry no markers: the keys have nothing to do there.
+    for (const char* name : {"fftGainInA", "fftGainInC", "fftGainOut5"})
+        if (auto* plot = findChild<QWidget*>(name)) plot->setFocusPolicy(Qt::NoFocus);
+    (new AccessibleNames(*this))->Apply();
     ApplyLanguage();
     RefreshAll();
     // The window opens on the gain page, also when the settings link the microphones.
@@ -202,7 +212,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
     pageButtons_ = new QButtonGroup(this);
     pageButtons_->setObjectName("grpPages");
     for (const PageButtonRow& p : kPageButtons) {
-        auto* b = new QPushButton;
+        auto* b = new LPushButton;
         b->setObjectName(p.name);
         b->setCheckable(true);
         b->setProperty("pageButton", true);
@@ -218,7 +228,7 @@ void MainWindow::BuildTopBar(QWidget* parent, QVBoxLayout* layout) {
     workingStatus_->setObjectName("lbWorkingStatus");
     workingStatus_->setAlignment(Qt::AlignCenter);
     row->addWidget(workingStatus_, 1);
-    linkButton_ = new QPushButton;
+    linkButton_ = new LPushButton;
     linkButton_->setObjectName("rzbMenuLink");
     linkButton_->setCheckable(true);
     linkButton_->setMinimumWidth(kPageButtonWidth);
@@ -300,6 +310,11 @@ void MainWindow::BuildBottomStrip(QVBoxLayout* layout) {
 
 void MainWindow::BuildMenus() {
     menus_ = std::make_unique<MainMenus>(menuBar(), *texts_);
+    // The keys every desktop program answers to.
+    menus_->Item("Open")->setShortcut(QKeySequence::Open);
+    menus_->Item("Save")->setShortcut(QKeySequence::Save);
+    menus_->Item("Exit")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menus_->Item("WorkingStatusHelp")->setShortcut(QKeySequence::HelpContents);
     // Connect takes its caption from the link state, not from one key.
     menus_->OnChosen("Connect", [this](int) { session_->Link().LinkButtonClick(); });
     menus_->OnChosen("Exit", [this](int) { exit_->open(); });
@@ -399,7 +414,7 @@ void MainWindow::ShowWorkingStatus() {
     static const char* const kModes[] = {"SID_MEMORIZE", "SID_FORGET", "SID_U01"};
     static const char* const kItems[] = {"Memorize", "Forget", "U01"};
     const int mode = std::clamp(int(session_->Model().image.system.workingStatus), 0, 2);
-    workingStatus_->setText(texts_->Text("SID_WORK_STATUS") + " : " + texts_->Text(kModes[mode]));
+    workingStatus_->setText(texts_->Plain("SID_WORK_STATUS") + " : " + texts_->Plain(kModes[mode]));
     menus_->CheckOnly(kItems[mode]);
 }
 

@@ -2,7 +2,9 @@
 #include "LMyFFTDraw.h"
 
 #include "VclColor.h"
+#include "model/ValueScales.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,8 @@ LMyFFTDraw::LMyFFTDraw(QWidget* parent) : QWidget(parent) {
     plotTitleColour_ = axisTitleColour_ = QColorOf(Vcl::Lime);
     axisLabelColour_ = QColorOf(Vcl::Yellow);
     resize(500, 250);
+    // The band keys work on the plot itself, also after a click on its background.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 LMyFFTDraw::~LMyFFTDraw() = default;
@@ -106,6 +110,7 @@ void LMyFFTDraw::DrawBlock(double y, double x, uint32_t colour, int n, bool hidd
     b.colour = colour;
     b.hidden = hidden;
     b.kind = kind;
+    b.used = true;
     SetBlockPosition(n);
 }
 
@@ -161,6 +166,92 @@ void LMyFFTDraw::DrawTextA(int x, int y, int size, uint32_t colour, const QStrin
 
 void LMyFFTDraw::UpdateCurvePage() {
     update(PlotRect());
+    NotifyReaders(false);
+}
+
+// --- assistive technology ------------------------------------------------------------------
+
+std::vector<int> LMyFFTDraw::MarkedBlocks() const {
+    std::vector<int> slots;
+    for (int n = 0; n < kBlockCount; ++n)
+        if (blocks_[size_t(n)].used && !blocks_[size_t(n)].hidden) slots.push_back(n);
+    return slots;
+}
+
+QString LMyFFTDraw::BlockLabel(int n) const {
+    if (n < 0 || n >= kBlockCount) return {};
+    switch (blocks_[size_t(n)].kind) {
+    case BlockKind::LowPass:
+        return "LPF";
+    case BlockKind::HighPass:
+        return "HPF";
+    case BlockKind::Low:
+    case BlockKind::Mid:
+    case BlockKind::High:
+        return QString("LMH"[int(blocks_[size_t(n)].kind) - int(BlockKind::Low)]);
+    default:
+        return QString::number(n + 1);
+    }
+}
+
+QString LMyFFTDraw::BlockText(int n) const {
+    if (n < 0 || n >= kBlockCount || !blocks_[size_t(n)].used) return {};
+    const Block& b = blocks_[size_t(n)];
+    // The texts the band table shows; the gain is the marker's, which a bypass leaves alone.
+    const QString freq = QString::fromStdString(FreqText(IndexOfFreq(b.frequency))).trimmed();
+    if (b.kind == BlockKind::LowPass || b.kind == BlockKind::HighPass)
+        return cutFormat_.arg(BlockLabel(n), freq);
+    return bandFormat_.arg(BlockLabel(n), freq, QString::fromStdString(QText(IndexOfQ(b.q))),
+                           QString::fromStdString(GainText(IndexOfGainDb(b.y))));
+}
+
+QRect LMyFFTDraw::BlockRect(int n) const {
+    if (n < 0 || n >= kBlockCount) return {};
+    const QPoint c = PlotRect().topLeft() + GetBlockPos(n);
+    return {c.x() - 8, c.y() - 8, 17, 17};
+}
+
+void LMyFFTDraw::SetBlockTextFormats(const QString& band, const QString& cut) {
+    bandFormat_ = band;
+    cutFormat_ = cut;
+    announcedText_.clear();
+}
+
+void LMyFFTDraw::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+    NotifyReaders(true);
+}
+
+void LMyFFTDraw::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void LMyFFTDraw::NotifyReaders(bool focusMoved) {
+    if (!QAccessible::isActive()) return;
+    const int current = CurrentBlock();
+    const QString text = BlockText(current);
+    const bool moved = current != announcedSlot_;
+    if (!focusMoved && !moved && text == announcedText_) return;
+    announcedSlot_ = current;
+    announcedText_ = text;
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(this);
+    const std::vector<int> slots = MarkedBlocks();
+    const auto at = std::find(slots.begin(), slots.end(), current);
+    if (!plot || at == slots.end()) return;
+    QAccessibleInterface* item = plot->child(int(at - slots.begin()));
+    if (!item) return;
+    if ((moved || focusMoved) && hasFocus()) {
+        QAccessibleEvent focus(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    if (moved) {
+        QAccessibleEvent selection(item, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleEvent name(item, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
 }
 
 void LMyFFTDraw::Redraw() {

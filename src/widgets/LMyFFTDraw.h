@@ -62,6 +62,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
                    uint32_t colour) override;
     void DrawCurveFill(int t, const double* values, int count) override;
     void SetCurveDisplay(bool on) override { overlay_.shown = on; }
+    void SetOverlaySlot(int slot) override { overlaySlot_ = slot; }
     bool CurveDisplay() const { return overlay_.shown; }
     void SetParameterDisplay(bool on) { showAllParams_ = on; }
     bool ParameterDisplay() const { return showAllParams_; }
@@ -133,8 +134,22 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     QStringList XLabelTexts() const;
     QStringList YLabelTexts() const;
 
+    // --- what a screen reader is told: the marked bands and cut filters as a list ---
+    // Slots of the markers placed on the plot, in slot order.
+    std::vector<int> MarkedBlocks() const;
+    // The marker of the band shown as selected (-1: none).
+    int CurrentBlock() const { return overlay_.shown ? overlaySlot_ : -1; }
+    QString BlockLabel(int n) const; // "3", "L", "HPF"
+    // The marker's band in words: label, frequency, Q and gain (a cut filter: its frequency).
+    QString BlockText(int n) const;
+    QRect BlockRect(int n) const; // in this control's coordinates
+    // %1 the label, %2 the frequency, %3 the Q and %4 the gain; the cut format takes %1, %2.
+    void SetBlockTextFormats(const QString& band, const QString& cut);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     // One entry of the plot list.
@@ -153,6 +168,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         uint32_t colour = 0;
         BlockKind kind = BlockKind::NumberedSquare;
         bool hidden = false;
+        bool used = false; // placed by DrawBlock
         double sx = 0, sy = 0;
         int ix = 0, iy = 0;
         double frequency = 0, gain = 0, q = 0;
@@ -201,6 +217,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderYLabels();
     void RenderTitles();
     void SetBlockPosition(int n);
+    // Tells assistive technology about a change of the selected band or of its values.
+    void NotifyReaders(bool focusMoved);
     void PaintDecorations(QPainter& p) const;
     void PaintBlocks(QPainter& p) const;
     // A marker label laid out once in `font` (each label has one font).
@@ -221,6 +239,10 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     std::array<Block, kBlockCount> blocks_{};
     mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
     Overlay overlay_;
+    int overlaySlot_ = -1;
+    QString bandFormat_ = "Band %1: %2, Q %3, %4", cutFormat_ = "%1: %2";
+    int announcedSlot_ = -1;
+    QString announcedText_;
     bool showAllParams_ = false;
     struct {
         int x = 0, y = 0, size = 0;

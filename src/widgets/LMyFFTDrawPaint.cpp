@@ -66,6 +66,12 @@ void LMyFFTDraw::paintEvent(QPaintEvent* event) {
     }
     const QRect plot = PlotRect();
     if (!plot.isValid()) return;
+    if (hasFocus()) {
+        // Where the band keys go: a dotted frame inside the plot's edge.
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
     p.setClipRect(plot);
     p.translate(plot.topLeft());
     PaintDecorations(p);

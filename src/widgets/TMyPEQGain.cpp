@@ -1,5 +1,6 @@
 #include "TMyPEQGain.h"
 
+#include "PeqCellWidgets.h"
 #include "VclColor.h"
 #include "response/PeqScale.h"
 #include "response/ResponseColours.h"
@@ -88,13 +89,13 @@ TMyPEQGain::Row& TMyPEQGain::Built(int r) const {
     if (row.built) return row;
     auto* self = const_cast<TMyPEQGain*>(this);
     row.built = true;
-    row.number = new QLabel(QString::number(r + 1), self);
+    row.number = new PeqNumberCell(QString::number(r + 1), self);
     QFont f = row.number->font();
     f.setPointSize(12);
     row.number->setFont(f);
     SetColourRole(row.number, QPalette::WindowText, BandColours[size_t(r) % BandColours.size()]);
     for (QLineEdit*& cell : row.cells) {
-        cell = new QLineEdit(self);
+        cell = new PeqValueCell(self);
         cell->setAlignment(Qt::AlignCenter);
         cell->setValidator(new CellLengthValidator(cell));
         cell->setProperty("row", r);
@@ -102,7 +103,7 @@ TMyPEQGain::Row& TMyPEQGain::Built(int r) const {
         SetColourRole(cell, QPalette::Base, editBackColor_);
         SetColourRole(cell, QPalette::Text, row.fontColour);
     }
-    row.type = new QComboBox(self);
+    row.type = new PeqTypeCell(self);
     row.type->setProperty("row", r);
     row.type->installEventFilter(self);
     SetColourRole(row.type, QPalette::Base, editBackColor_);
@@ -112,7 +113,9 @@ TMyPEQGain::Row& TMyPEQGain::Built(int r) const {
         self->BeginUserAction(r);
         self->Change();
     });
-    row.bypass = new QPushButton(bypassText_, self);
+    row.bypass = new PeqBypassCell(bypassText_, self);
+    row.bypass->setProperty("row", r);
+    row.bypass->installEventFilter(self);
     row.bypass->setAutoFillBackground(true);
     SetColourRole(row.bypass, QPalette::Button, row.buttonColour);
     connect(row.bypass, &QPushButton::clicked, self, [self, r] {
@@ -140,6 +143,7 @@ TMyPEQGain::~TMyPEQGain() {
             for (QLineEdit* cell : row->cells)
                 cell->removeEventFilter(this);
             row->type->removeEventFilter(this);
+            row->bypass->removeEventFilter(this);
         }
         delete row;
     }
@@ -441,6 +445,10 @@ bool TMyPEQGain::eventFilter(QObject* watched, QEvent* event) {
     const QVariant rowProperty = watched->property("row");
     if (!rowProperty.isValid() || rows_.empty()) return QGroupBox::eventFilter(watched, event);
     const int r = rowProperty.toInt();
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) Q_EMIT RowEntered(r);
+    }
     if (auto* box = qobject_cast<QComboBox*>(watched)) {
         if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
@@ -557,6 +565,42 @@ void TMyPEQGain::Layout() {
 void TMyPEQGain::SetHeaderTexts(const QStringList& texts) {
     for (int k = 0; k < int(headers_.size()) && k < texts.size(); ++k)
         headers_[size_t(k)]->setText(texts[k]);
+}
+
+QWidget* TMyPEQGain::CellWidget(int row, int column) const {
+    if (!ValidRow(row) || row >= channelNumber_ || column < 0 || column >= kColumns) return nullptr;
+    const Row& r = Built(row);
+    switch (column) {
+    case 0:
+        return r.number;
+    case 1:
+    case 2:
+    case 3:
+        return r.cells[column - 1];
+    case 4:
+        return r.type;
+    default:
+        return r.bypass;
+    }
+}
+
+bool TMyPEQGain::CellOf(const QWidget* w, int* row, int* column) const {
+    if (!w) return false;
+    for (int r = 0; r < channelNumber_ && r < int(rows_.size()); ++r) {
+        if (!rows_[size_t(r)]->built) continue;
+        for (int c = 0; c < kColumns; ++c)
+            if (CellWidget(r, c) == w) {
+                *row = r;
+                *column = c;
+                return true;
+            }
+    }
+    return false;
+}
+
+QString TMyPEQGain::ColumnTitle(int column) const {
+    return column >= 0 && column < int(headers_.size()) ? headers_[size_t(column)]->text()
+                                                        : QString();
 }
 
 QRect TMyPEQGain::NumberRect(int row) const {

@@ -75,6 +75,13 @@ class TMyPEQGain : public QGroupBox {
     QRect NumberRect(int row) const;
 
     QSize minimumSizeHint() const override;
+    // --- the rows as a table, for assistive technology ---
+    static constexpr int kColumns = 6; // band, frequency, Q, gain, type, bypass
+    // The control in a cell; column 0 is the row's number.
+    QWidget* CellWidget(int row, int column) const;
+    // Where `w` stands in the table; false when it is no cell.
+    bool CellOf(const QWidget* w, int* row, int* column) const;
+    QString ColumnTitle(int column) const;
 
     static constexpr uint32_t kBypassedColour = 0x8080FF;
     static constexpr uint32_t kCurrentColour = 0x00B000;
@@ -83,6 +90,8 @@ class TMyPEQGain : public QGroupBox {
     void OnChange(QObject* sender);
     // The rows were placed anew (size or row count changed).
     void LaidOut();
+    // The keyboard entered a row (Tab into one of its controls).
+    void RowEntered(int row);
     void OnEditMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                          int x, int y);
     // The wheel turned over a type box (sender); the box itself does not change.

@@ -52,6 +52,25 @@ TEST(EditorCommandLine, OptionsChooseTheScanLanguageAndScreenshots) {
     EXPECT_EQ(line.Options().language, Language::ChineseGB);
 }
 
+TEST(EditorCommandLine, AnAddressGivenLinksAtOnce) {
+    // Only a scan without a named address waits for the box to come up.
+    const struct {
+        std::vector<std::string> args;
+        int startConnect;
+    } cases[] = {
+        {{}, LinkTimings{}.startConnect},
+        {{"--lang", "en"}, LinkTimings{}.startConnect},
+        {{"--tcp", "127.0.0.1:9000"}, 0},
+        {{"--serial", "/dev/pts/3"}, 0},
+    };
+    EditorCommandLine line;
+    for (const auto& c : cases) {
+        ASSERT_FALSE(Parse(line, c.args).code);
+        EXPECT_EQ(line.Options().timings.startConnect, c.startConnect) << c.args.size();
+    }
+    EXPECT_GT(LinkTimings{}.startConnect, 0);
+}
+
 TEST(EditorCommandLine, HelpNamesEveryOptionAndVersionItsRelease) {
     EditorCommandLine line;
     const Said help = Parse(line, {"--help"});

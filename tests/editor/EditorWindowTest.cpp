@@ -140,7 +140,7 @@ TEST(EditorLanguage, SwitchingRewritesEveryCaption) {
                 if (key.empty()) continue;
                 ++bound;
                 QString expected = texts.Text(key);
-                if (qobject_cast<QLabel*>(o)) expected.replace("&&", "&");
+                if (qobject_cast<QLabel*>(o)) expected = Texts::StripMnemonic(expected);
                 EXPECT_EQ(text, expected) << o->objectName().toStdString() << " " << key;
                 EXPECT_FALSE(text.trimmed().isEmpty()) << o->objectName().toStdString();
                 if (key != "SID_DISCONNECT") {
@@ -152,9 +152,9 @@ TEST(EditorLanguage, SwitchingRewritesEveryCaption) {
     }
     EXPECT_EQ(rig.Find<QPushButton>("rzbMenuGain")->text(), chineseGain);
     // The language menu can always be found: its title is in the other language.
-    EXPECT_EQ(w.Menus().Menu("LanguageSel")->title(), "Language");
+    EXPECT_EQ(w.Menus().Menu("LanguageSel")->title(), "Lan&guage");
     w.SetLanguage(Language::English);
-    EXPECT_EQ(w.Menus().Menu("LanguageSel")->title(), QString::fromUtf8("语言"));
+    EXPECT_EQ(w.Menus().Menu("LanguageSel")->title(), QString::fromUtf8("语言(&G)"));
     EXPECT_TRUE(w.Menus().Item("English")->isChecked());
     EXPECT_FALSE(w.Menus().Item("ChineseSimplified")->isChecked());
     EXPECT_FALSE(w.Menus().Item("ChineseTraditional")->isVisible());

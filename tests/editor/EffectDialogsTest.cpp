@@ -350,7 +350,7 @@ TEST(HelpViewers, OpenInBothLanguagesWithTheirDocuments) {
             EXPECT_GT(text.size(), 400) << item.menu;
             EXPECT_FALSE(viewer->Browser()->toHtml().contains("<!--")) << item.menu;
             EXPECT_EQ(viewer->windowTitle(),
-                      w.GetTexts().Text(w.GetTexts().BoundKey(w.Menus().Item(item.menu))));
+                      w.GetTexts().Plain(w.GetTexts().BoundKey(w.Menus().Item(item.menu))));
             if (english) {
                 EXPECT_EQ(viewer->windowTitle(), item.caption);
             } else {

@@ -200,3 +200,36 @@ TEST(EqDragging, TheGainPagePlotsSelectNothing) {
     EXPECT_EQ(r.Editor(0)->GetNowIndex(), nowA);
     EXPECT_EQ(FirstDifference(r.Model().image, before), -1);
 }
+
+// A click on the plot's background leaves the keys with the plot: the band keys move the
+// selected band, and Page Down, End and Home choose another, as after a click on a marker.
+TEST(EqDragging, KeysWorkAfterAClickOnTheBackground) {
+    EqRig r;
+    LMyFFTDraw* d = r.Show(0);
+    r.Find<QPushButton>("rzbEq5InA")->click();
+    const int freq = FreqIndex(r, 0, 4), gain = GainIndex(r, 0, 4);
+    const QPoint empty = EqRig::PixelOf(*d, 15000, -15); // no marker down there
+    r.Press(d, empty);
+    r.Release(d, empty);
+    // The window's focus is the plot (the offscreen window is not active, so it holds it).
+    ASSERT_EQ(r.Window().focusWidget(), d)
+        << (r.Window().focusWidget() ? r.Window().focusWidget()->objectName().toStdString() : "");
+    const size_t mark = r.Mark();
+    QTest::keyClick(d, Qt::Key_Right);
+    QTest::keyClick(d, Qt::Key_Up);
+    ASSERT_TRUE(r.Settle());
+    EXPECT_EQ(FreqIndex(r, 0, 4), freq + 1);
+    EXPECT_EQ(GainIndex(r, 0, 4), gain + 1);
+    EXPECT_FALSE(r.Sent(mark, Code::Peq).empty());
+    const struct {
+        Qt::Key key;
+        int band;
+    } moves[] = {{Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 4}, {Qt::Key_End, 19}, {Qt::Key_Home, 0}};
+    for (const auto& m : moves) {
+        QTest::keyClick(d, m.key);
+        EXPECT_EQ(r.Editor(0)->GetNowIndex(), m.band) << m.key;
+        EXPECT_EQ(d->CurrentBlock(), m.band) << m.key;
+        EXPECT_EQ(r.Window().focusWidget(), d) << m.key;
+    }
+    ExpectEqShowsModel(r, 0);
+}

@@ -170,7 +170,7 @@ TEST(EditorSessionCancel, CancelInTheProgressWindowStopsARestoreAndSaysWhatTheBo
         }
     };
     w.Session().Link().StartDownload(unit);
-    EXPECT_EQ(progress->findChild<QPushButton*>("bnCancel")->text(), "Cancel");
+    EXPECT_EQ(progress->findChild<QPushButton*>("bnCancel")->text(), "&Cancel");
     ASSERT_TRUE(WaitFor([&] { return !ended.results.empty(); }));
     rig.channels.log.onTransmit = nullptr;
     EXPECT_EQ(ended.results.front().outcome, Outcome::Cancelled);

@@ -274,6 +274,33 @@ TEST(StripAttenuation, TypedValuesAreCutToHalfDecibelsWithinTheRange) {
     EXPECT_EQ(r.Model().image.voiceOutputs[2].agc, 120); // "-1234" is below -60 dB
 }
 
+// A typed delay outside the trackbar's range, or no number, is refused with the range in the
+// status line; nothing is sent and the box shows the value again. Escape drops what was typed.
+TEST(StripTypedDelay, WrongValuesAreRefusedAndNothingIsSent) {
+    StripRig r;
+    ASSERT_TRUE(r.linked);
+    r.Type("cvdDelayOut2", "5");
+    EXPECT_EQ(r.Take(), std::vector<Bytes>{FrameOf(CM_MCS_DELAY(kBox, 4, 240))});
+    auto* box = r.Find<QLineEdit>("cvdDelayOut2");
+    for (const char* typed : {"100.1", "-0.5", "abc", "", "5 s"}) {
+        r.Type("cvdDelayOut2", typed);
+        EXPECT_EQ(box->text(), "5.00ms") << typed;
+        EXPECT_TRUE(r.Take().empty()) << typed;
+        EXPECT_EQ(r.Model().image.voiceOutputs[1].delayA, 240) << typed;
+    }
+    EXPECT_EQ(r.Window().Feedback(), "5 s is not a value from 0.00ms to 100.00ms");
+    // Typing the value shown again sends nothing either.
+    r.Type("cvdDelayOut2", "5.00ms");
+    EXPECT_TRUE(r.Take().empty());
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "7");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), "5.00ms");
+    r.Find<QWidget>("isDelayOut2")->setFocus(); // leaving the box takes nothing
+    EXPECT_TRUE(r.Take().empty());
+}
+
 TEST(StripKeyShift, StopsAtB5AndSharp5) {
     StripRig r;
     ASSERT_TRUE(r.linked);
@@ -520,7 +547,7 @@ TEST(StripKeyboard, TabFollowsThePageTable) {
             expected.push_back(c->objectName());
     }
     ASSERT_GT(expected.size(), 10u);
-    EXPECT_EQ(r.Find<QWidget>("cvdDvdGain")->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(r.Find<QWidget>("cvdDvdGain")->focusPolicy(), Qt::NoFocus);
     // The table's controls come in the table's order (band buttons may sit between them).
     std::vector<QString> walked{expected[0]};
     QWidget* at = page->findChild<QWidget*>(expected[0]);

@@ -375,7 +375,9 @@ void LinkManager::SetWorkingStatus(int mode) {
     static const char* const kModes[] = {"SID_MEMORIZE", "SID_FORGET", "SID_U01"};
     if (mode < 0 || mode > 2) return;
     BeginSequence(Sequence::MemoryMode);
-    Status().SetWorkingStatusText(Text("SID_WORK_STATUS") + " : " + Text(kModes[mode]));
+    // The menu's captions, without their mnemonics.
+    Status().SetWorkingStatusText(StripMnemonic(Text("SID_WORK_STATUS")) + " : " +
+                                  StripMnemonic(Text(kModes[mode])));
     model_.image.system.workingStatus = mode;
     Send(Cmd::MemoryMode, mode, true);
     SetReplyTimeout(t_.longReply);

@@ -24,6 +24,24 @@ class TextSource {
     virtual std::string LookupText(std::string_view sid) const { return std::string(sid); }
 };
 
+// A text without its keyboard mnemonic, for titles and status texts where "&" would show:
+// "Open(&O)" and "&Open" become "Open", "&&" becomes "&".
+inline std::string StripMnemonic(std::string_view text) {
+    std::string s(text);
+    // Chinese captions carry their mnemonic as a Latin letter in brackets at the end.
+    const size_t last = s.find_last_not_of(" \t");
+    if (last != std::string::npos && last >= 3 && s[last] == ')' && s[last - 3] == '(' &&
+        s[last - 2] == '&' && s[last - 1] != '&')
+        s.erase(last - 3, 4);
+    std::string plain;
+    plain.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i; // "&x" shows x, "&&" shows &
+        plain += s[i];
+    }
+    return plain;
+}
+
 // The connection dialog: the scan's progress and its end.
 class ConnectionView {
   public:

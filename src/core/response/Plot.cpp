@@ -106,10 +106,13 @@ void Plot::ShowBandOverlay(int typeIndex, int slot, double gain, double q) {
     draw->DrawParam(typeIndex, gain, ResponseGrid::Position(s.freq), float(s.freq), q, 0x00FFFF);
     draw->DrawCurveFill(typeIndex, s.curve.data(), kGridPoints);
     draw->SetCurveDisplay(true);
+    draw->SetOverlaySlot(slot);
 }
 
 void Plot::HideBandOverlay() {
-    if (draw) draw->SetCurveDisplay(false);
+    if (!draw) return;
+    draw->SetCurveDisplay(false);
+    draw->SetOverlaySlot(-1);
 }
 
 void Plot::BuildCutCurve(bool highPass, int slopeCode, double cornerHz) {

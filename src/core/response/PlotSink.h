@@ -31,6 +31,9 @@ class PlotSink {
                            uint32_t colour) = 0;
     virtual void DrawCurveFill(int t, const double* values, int count) = 0;
     virtual void SetCurveDisplay(bool on) = 0;
+    // Which marker the overlay belongs to (-1: none), so a reader of the plot can tell the
+    // selected band.
+    virtual void SetOverlaySlot(int slot) { (void)slot; }
 };
 
 } // namespace kv90

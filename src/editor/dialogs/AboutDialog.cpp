@@ -31,7 +31,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     text->setObjectName("lbAbout");
     text->setWordWrap(true);
     text->setMinimumWidth(340);
-    auto* ok = new QPushButton("OK");
+    auto* ok = new QPushButton("&OK");
     ok->setObjectName("btnOK");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

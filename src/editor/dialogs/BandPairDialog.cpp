@@ -114,7 +114,7 @@ void BandPairDialog::BandChanged(int band, bool append) {
 
 void BandPairDialog::showEvent(QShowEvent* event) {
     const std::string& k = setup_.keys;
-    setWindowTitle(texts_.Text(k + "_TITLE"));
+    setWindowTitle(texts_.Plain(k + "_TITLE"));
     expert_->setText(texts_.Text(k + "_EXPERT"));
     karaoke_->setText(texts_.Text(k + "_KARAOKE"));
     for (int band = 0; band < 2; ++band) {

@@ -96,7 +96,7 @@ void CompressorDialog::Reload() {
 }
 
 void CompressorDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_COMP_TITLE"));
+    setWindowTitle(texts_.Plain("SID_COMP_TITLE"));
     for (int i = 0; i < 5; ++i)
         captions_[i]->setText(texts_.Text(kCaptionKeys[i]));
     QDialog::showEvent(event);

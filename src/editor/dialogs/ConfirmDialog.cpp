@@ -34,7 +34,7 @@ void ConfirmDialog::Prepare(const std::string& key, const QString& detail) {
 }
 
 void ConfirmDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    setWindowTitle(texts_.Plain("SID_INFO_TITLE"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
     SetMessage(message_, key_.empty() ? QString() : texts_.Text(key_));

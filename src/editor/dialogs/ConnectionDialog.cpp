@@ -61,7 +61,7 @@ void ConnectionDialog::SetActions(std::function<void()> rescan, std::function<vo
 }
 
 void ConnectionDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_CONNECT"));
+    setWindowTitle(texts_.Plain("SID_CONNECT"));
     rescan_->setText(texts_.Text("SID_START_SCAN"));
     demo_->setText(texts_.Text("SID_DEMO"));
     QDialog::showEvent(event);

@@ -1,6 +1,7 @@
 #include "editor/dialogs/DialogParts.h"
 
 #include "widgets/LElideLabel.h"
+#include "widgets/LPushButton.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ QLabel* MakeLabel(const QString& name, const QString& text) {
 }
 
 QPushButton* MakeButton(const QString& name, const QString& text, bool checkable) {
-    auto* b = new QPushButton(text);
+    auto* b = new LPushButton(text);
     b->setObjectName(name);
     b->setCheckable(checkable);
     b->setAutoDefault(false);

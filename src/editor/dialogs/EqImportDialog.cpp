@@ -86,7 +86,7 @@ void EqImportDialog::Preview(const EqImport& import, const QString& channel, con
 }
 
 void EqImportDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_EQ_IMPORT_TITLE"));
+    setWindowTitle(texts_.Plain("SID_EQ_IMPORT_TITLE"));
     requested_->setText(texts_.Text("SID_EQ_IMPORT_REQUESTED"));
     snapped_->setText(texts_.Text("SID_EQ_IMPORT_SNAPPED"));
     apply_->setText(texts_.Text("SID_EQ_IMPORT_APPLY"));

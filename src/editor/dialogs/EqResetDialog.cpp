@@ -30,7 +30,7 @@ EqResetDialog::EqResetDialog(Texts& texts, QWidget* parent) : QDialog(parent), t
 
 void EqResetDialog::showEvent(QShowEvent* event) {
     // The texts are taken anew at every showing, so a language switch shows at the next one.
-    setWindowTitle(texts_.Text("SID_PEQRST"));
+    setWindowTitle(texts_.Plain("SID_PEQRST"));
     message_->setText(texts_.Text("SID_PEQRST_RESET"));
     ok_->setText(texts_.Text("SID_PEQRST_OK"));
     cancel_->setText(texts_.Text("SID_PEQRST_CANCEL"));

@@ -28,7 +28,7 @@ ExitDialog::ExitDialog(Texts& texts, QWidget* parent) : QDialog(parent), texts_(
 }
 
 void ExitDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_EXIT"));
+    setWindowTitle(texts_.Plain("SID_EXIT"));
     message_->setText(texts_.Text("SID_EXIT_QUIT"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));

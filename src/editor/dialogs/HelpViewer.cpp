@@ -100,7 +100,7 @@ HelpViewer::HelpViewer(Document document, bool chinese, Texts& texts, QWidget* p
 }
 
 void HelpViewer::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text(layout_.captionKey));
+    setWindowTitle(texts_.Plain(layout_.captionKey));
     QDialog::showEvent(event);
 }
 

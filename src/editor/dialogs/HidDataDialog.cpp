@@ -16,7 +16,7 @@ HidDataDialog::HidDataDialog(QWidget* parent) : QDialog(parent) {
     QFont mono("DejaVu Sans Mono");
     mono.setStyleHint(QFont::Monospace);
     list_->setFont(mono);
-    auto* clear = MakeButton("bnClear", "Clear");
+    auto* clear = MakeButton("bnClear", "C&lear");
     connect(clear, &QPushButton::clicked, list_, &QListWidget::clear);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

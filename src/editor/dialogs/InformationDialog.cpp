@@ -62,7 +62,7 @@ void InformationDialog::ShowNext() {
     Pending next = std::move(queue_.front());
     queue_.pop_front();
     current_ = std::move(next.dismissed);
-    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    setWindowTitle(texts_.Plain("SID_INFO_TITLE"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     SetMessage(message_, next.text);
     SetDetail(detail_, next.detail);

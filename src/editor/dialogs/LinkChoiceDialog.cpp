@@ -40,7 +40,7 @@ LinkChoiceDialog::LinkChoiceDialog(Texts& texts, QWidget* parent)
 }
 
 void LinkChoiceDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    setWindowTitle(texts_.Plain("SID_INFO_TITLE"));
     SetMessage(message_, texts_.Text("SID_LINK_UNSEEN_EDITS"));
     send_->setText(texts_.Text("SID_LINK_SEND_EDITOR"));
     read_->setText(texts_.Text("SID_LINK_READ_UNIT"));

@@ -25,7 +25,8 @@ LockSetupDialog::LockSetupDialog(Texts& texts, QWidget* parent)
     password_->setFixedWidth(90);
     ok_ = MakeButton("btnOK");
     exit_ = MakeButton("btnExit");
-    connect(password_, &QLineEdit::returnPressed, this, &LockSetupDialog::Ok);
+    // Return sets the password typed, wherever the focus is in the dialog.
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &LockSetupDialog::Ok);
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -42,7 +43,7 @@ LockSetupDialog::LockSetupDialog(Texts& texts, QWidget* parent)
 }
 
 void LockSetupDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_LOCK_TITLE"));
+    setWindowTitle(texts_.Plain("SID_LOCK_TITLE"));
     caption_->setText(texts_.Text("SID_LOCK_PASSWORD"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     exit_->setText(texts_.Text("SID_EXIT_CANCEL"));

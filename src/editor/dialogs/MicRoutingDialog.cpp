@@ -26,7 +26,7 @@ MicRoutingDialog::MicRoutingDialog(Texts& texts, QWidget* parent) : QDialog(pare
 }
 
 void MicRoutingDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_INFO_TITLE"));
+    setWindowTitle(texts_.Plain("SID_INFO_TITLE"));
     message_->setText(texts_.Text(sourceMic_ == 1 ? "SID_COPY_B_TO_A" : "SID_COPY_A_TO_B"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));

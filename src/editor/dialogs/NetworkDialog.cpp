@@ -58,6 +58,8 @@ NetworkDialog::NetworkDialog(const QString& name, std::string captionKey, Texts&
     groupLayout->addWidget(automatic_);
     groupLayout->addLayout(row);
     ok_ = MakeButton("btnOK");
+    // Return takes the address typed; a wrong one is refused with a message, never sent.
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &NetworkDialog::Ok);
 
     auto* layout = new QVBoxLayout(this);
@@ -93,7 +95,7 @@ std::optional<uint32_t> NetworkDialog::Address() const {
 }
 
 void NetworkDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text(captionKey_));
+    setWindowTitle(texts_.Plain(captionKey_));
     title_->setText(texts_.Text("SID_IP_ADDRESS"));
     manual_->setText(texts_.Text("SID_MANU_NETWORK"));
     automatic_->setText(texts_.Text("SID_AUTO_NETWORK"));

@@ -88,8 +88,8 @@ QString PresetListDialog::NameAt(int row) const {
 
 void PresetListDialog::showEvent(QShowEvent* event) {
     const char* key = mode_ == Mode::Store ? "SID_SAVE_PRESET" : "SID_RECALL_PRESET";
-    setWindowTitle(texts_.Text(key));
-    select_->setText(texts_.Text(key));
+    setWindowTitle(texts_.Plain(key));
+    select_->setText(texts_.Plain(key));
     cancel_->setText(texts_.Text("SID_CANCEL"));
     list_->setHorizontalHeaderLabels({texts_.Text("SID_NUMBER"), texts_.Text("SID_NAME")});
     list_->clearSelection();

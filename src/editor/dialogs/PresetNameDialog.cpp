@@ -30,7 +30,9 @@ PresetNameDialog::PresetNameDialog(Texts& texts, QWidget* parent)
     name_->setMinimumWidth(120);
     ok_ = MakeButton("btnOK");
     cancel_ = MakeButton("bnCancel");
-    connect(name_, &QLineEdit::returnPressed, this, &PresetNameDialog::Ok);
+    // Return confirms the preset chosen in the list, from the name field or from a button (the
+    // field's Return reaches the default button as well, so it needs no handler of its own).
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &PresetNameDialog::Ok);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -56,7 +58,7 @@ void PresetNameDialog::Prepare(int index, bool storeMode, const QString& title,
 }
 
 void PresetNameDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_PST_NAME"));
+    setWindowTitle(texts_.Plain("SID_PST_NAME"));
     caption_->setText(texts_.Text("SID_PST_NAME"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));

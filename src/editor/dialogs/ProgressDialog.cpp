@@ -38,7 +38,7 @@ void ProgressDialog::reject() {
 }
 
 void ProgressDialog::ShowProgress(bool modal) {
-    setWindowTitle(texts_.Text("SID_PROCESS"));
+    setWindowTitle(texts_.Plain("SID_PROCESS"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));
     setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     if (!isVisible()) show();

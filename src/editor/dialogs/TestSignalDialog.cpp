@@ -51,7 +51,8 @@ TestSignalDialog::TestSignalDialog(ModelHost& link, QWidget* parent)
     for (const char* f : kFrequencies)
         frequency_->addItem(f);
     layout->addWidget(frequency_);
-    auto* ok = MakeButton("bnExit", "OK");
+    auto* ok = MakeButton("bnExit", "&OK");
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addLayout(ButtonRow(ok));
     connect(sources_, &QButtonGroup::idClicked, this, &TestSignalDialog::SourceClicked);

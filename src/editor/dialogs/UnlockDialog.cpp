@@ -27,7 +27,8 @@ UnlockDialog::UnlockDialog(Texts& texts, QWidget* parent)
     password_->setFixedWidth(90);
     ok_ = MakeButton("btnOK");
     cancel_ = MakeButton("bnCancel");
-    connect(password_, &QLineEdit::returnPressed, this, &UnlockDialog::Ok);
+    // Return submits the password typed, wherever the focus is in the dialog.
+    ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &UnlockDialog::Ok);
     connect(cancel_, &QPushButton::clicked, this, &UnlockDialog::reject);
 
@@ -65,7 +66,7 @@ void UnlockDialog::ResetUnlockField() {
 }
 
 void UnlockDialog::showEvent(QShowEvent* event) {
-    setWindowTitle(texts_.Text("SID_UNLOCK_TITLE"));
+    setWindowTitle(texts_.Plain("SID_UNLOCK_TITLE"));
     caption_->setText(texts_.Text("SID_UNLOCK_PASSWORD"));
     ok_->setText(texts_.Text("SID_EXIT_OK"));
     cancel_->setText(texts_.Text("SID_EXIT_CANCEL"));

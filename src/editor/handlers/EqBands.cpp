@@ -61,6 +61,11 @@ EqBands::EqBands(EqContext& context) : c_(context) {
                 PressBandButton(ch, band);
                 ShowSelected(ch, band, false); // the focus stays in the clicked cell
             });
+            // Tabbing into a row chooses its band, as a click into one of its cells does.
+            connect(e.editor, &TMyPEQGain::RowEntered, this, [this, ch](int band) {
+                PressBandButton(ch, band);
+                ShowSelected(ch, band, false);
+            });
         }
         for (int b = 0; b < int(e.bandButtons.size()); ++b)
             if (QPushButton* button = e.bandButtons[size_t(b)])
@@ -72,6 +77,7 @@ EqBands::EqBands(EqContext& context) : c_(context) {
                 connect(s, &QSlider::valueChanged, this,
                         [this, ch, f](int v) { TrackbarChanged(ch, Field(f), v); });
         if (e.keyBox) e.keyBox->installEventFilter(this);
+        if (e.plot) e.plot->installEventFilter(this);
         if (e.bandScroll) e.bandScroll->viewport()->installEventFilter(this);
     }
     for (const char* name : {"rzbEqSelEcho", "rzbEqSelRvb"})
@@ -378,11 +384,57 @@ bool EqBands::BandKey(int ch, int key) {
     }
 }
 
+bool EqBands::PlotKey(int ch, int key) {
+    EqChannel& e = c_.Channel(ch);
+    if (!e.editor || e.BandCount() == 0) return false;
+    const int count = e.BandCount();
+    // The band shown as selected; none (or a cut filter) counts as before the first.
+    const int shown = e.plot ? e.plot->CurrentBlock() : -1;
+    const int now = shown >= 0 && shown < count ? shown : -1;
+    int band = -1;
+    switch (key) {
+    case Qt::Key_PageUp:
+        band = std::max(0, now - 1);
+        break;
+    case Qt::Key_PageDown:
+        band = std::min(count - 1, now + 1);
+        break;
+    case Qt::Key_Home:
+        band = 0;
+        break;
+    case Qt::Key_End:
+        band = count - 1;
+        break;
+    default:
+        // The band keys; anything else (Tab, shortcuts, mnemonics) goes its usual way.
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            return BandKey(ch, key);
+        default:
+            return false;
+        }
+    }
+    PressBandButton(ch, band);
+    ShowSelected(ch, band, false); // the keys stay on the plot
+    return true;
+}
+
 bool EqBands::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        for (int ch = 0; ch < 9; ++ch)
-            if (watched == c_.Channel(ch).keyBox)
-                return BandKey(ch, static_cast<QKeyEvent*>(event)->key());
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        for (int ch = 0; ch < 9; ++ch) {
+            if (watched == c_.Channel(ch).keyBox) return BandKey(ch, keyEvent->key());
+            if (watched == c_.Channel(ch).plot &&
+                !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return PlotKey(ch, keyEvent->key());
+        }
     }
     if (event->type() == QEvent::Wheel) {
         for (int ch = 0; ch < 3; ++ch) {

@@ -59,6 +59,8 @@ class EqBands : public QObject {
     void FillBand(int channel, int band);
     void TrackbarChanged(int channel, Field field, int position);
     bool BandKey(int channel, int key);
+    // Keys on the plot: the band keys, and Page Up / Page Down / Home / End to choose a band.
+    bool PlotKey(int channel, int key);
     void SelectEffectList(int tag);
 
     EqContext& c_;

@@ -80,6 +80,10 @@ bool EqDragging::eventFilter(QObject* watched, QEvent* event) {
     const int ch = c_.ChannelOfPlot(plot);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        // The band keys go to the plot clicked, on a marker or not; a cell being typed in
+        // commits as it loses the focus.
+        if (ch >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            plot->setFocus(Qt::MouseFocusReason);
         Press(ch, *plot, *static_cast<QMouseEvent*>(event));
         break;
     case QEvent::MouseMove:

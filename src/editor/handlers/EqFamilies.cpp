@@ -84,7 +84,9 @@ void EqFamilies::SetFocusOrder() {
         }
         for (QWidget* text : {e.bwText, e.gainText, static_cast<QWidget*>(e.lowCutText),
                               static_cast<QWidget*>(e.highCutText)})
-            if (qobject_cast<QLineEdit*>(text)) text->setFocusPolicy(Qt::ClickFocus);
+            if (qobject_cast<QLineEdit*>(text)) text->setFocusPolicy(Qt::NoFocus);
+        // The box that takes the band keys is a stop of its own, after the band trackbars.
+        if (e.keyBox) e.keyBox->setProperty("takesKeys", true);
     }
 }
 

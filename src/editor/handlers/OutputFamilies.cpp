@@ -2,10 +2,13 @@
 
 #include "editor/MainWindow.h"
 #include "editor/handlers/SendOnRelease.h"
+#include "editor/handlers/TypedEntry.h"
 #include "editor/params/ControlTable.h"
+#include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 
+#include <QLineEdit>
 #include <QSlider>
 
 namespace kv90 {
@@ -63,6 +66,17 @@ OutputFamilies::OutputFamilies(MainWindow& window, SendOnRelease& held)
         held_.Watch(d.slider, [this, &d] {
             if (Alive()) DelayChanged(d, d.slider->value());
         });
+        // A delay is typed in milliseconds or, in the distance box, in metres.
+        auto refuse = [this](const QString& typed, const QString& low, const QString& high) {
+            Window().ShowFeedback(GetTexts().Text("SID_TYPED_RANGE").arg(typed, low, high));
+        };
+        if (auto* time = qobject_cast<QLineEdit*>(d.time))
+            new TypedEntry(d.slider, time,
+                           {kDelayStepMs, {"ms"}, [](int v) { return Q(DelayText(v)); }}, refuse);
+        if (auto* distance = qobject_cast<QLineEdit*>(d.distance))
+            new TypedEntry(
+                d.slider, distance,
+                {kDistancePerDelayStepM, {"m"}, [](int v) { return Q(DistanceText(v)); }}, refuse);
     }
     for (const Threshold& t : thresholds_)
         if (t.slider)

@@ -30,7 +30,7 @@ constexpr int kVisibleInputRows = 10; // 240 pixels of a scroll box
 } // namespace
 
 BandTable::BandTable(int channel, Texts& texts, const std::string& headerKey, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), texts_(texts), channel_(channel) {
     const std::string suffix = ChannelSuffix(channel);
     const int bands = kBandCount[channel];
     editor_ = new TMyPEQGain;
@@ -95,6 +95,7 @@ BandTable::BandTable(int channel, Texts& texts, const std::string& headerKey, QW
     } else {
         layout->addWidget(editor_);
     }
+    NameCells();
 }
 
 QSize BandTable::minimumSizeHint() const {
@@ -136,6 +137,26 @@ void BandTable::PlaceHeader() {
         title->setText(k < words.size() ? words[k] : QString());
         const QRect r = spans[k];
         title->setGeometry(r.x() + offset.x(), 0, r.width(), header_->height());
+    }
+    NameCells();
+}
+
+void BandTable::NameCells() {
+    // Column words as the header shows them; a cell is "<column> <band>", e.g. "Gain 3".
+    QStringList words = headerText_->text().split(' ', Qt::SkipEmptyParts);
+    while (words.size() < TMyPEQGain::kColumns)
+        words << QString();
+    editor_->SetHeaderTexts(words);
+    const QString bands = texts_.Plain("SID_ACC_BANDS");
+    editor_->setAccessibleName(bands);
+    editor_->setAccessibleDescription(texts_.Plain("SID_ACC_BANDS_HELP"));
+    if (scroll_) scroll_->setAccessibleName(bands);
+    for (int b = 0; b < int(buttons_.size()); ++b) {
+        const QString band = BandCaption(channel_, b);
+        buttons_[size_t(b)]->setAccessibleName(texts_.Plain("SID_ACC_BAND").arg(band));
+        for (int c = 1; c < TMyPEQGain::kColumns; ++c)
+            if (QWidget* cell = editor_->CellWidget(b, c))
+                cell->setAccessibleName(words[c] + " " + band);
     }
 }
 

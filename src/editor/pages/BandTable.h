@@ -34,6 +34,8 @@ class BandTable : public QWidget {
   private:
     void PlaceButtons();
     void PlaceHeader();
+    // Names the table, its band buttons and every cell for assistive technology.
+    void NameCells();
 
     TMyPEQGain* editor_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -43,6 +45,8 @@ class BandTable : public QWidget {
     QWidget* header_ = nullptr;
     std::vector<QLabel*> titles_;
     int editorLeast_ = 0;
+    Texts& texts_;
+    int channel_;
 };
 
 } // namespace kv90

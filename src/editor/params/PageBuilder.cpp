@@ -5,6 +5,7 @@
 #include "editor/texts/Texts.h"
 #include "widgets/LElideLabel.h"
 #include "widgets/LPowerButton.h"
+#include "widgets/LPushButton.h"
 #include "widgets/LRectLed.h"
 
 #include <QButtonGroup>
@@ -94,7 +95,7 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
     case ControlKind::PushButton:
     case ControlKind::ToggleButton:
     case ControlKind::RadioButton: {
-        auto* b = new QPushButton;
+        auto* b = new LPushButton;
         b->setCheckable(row.kind != ControlKind::PushButton);
         if (!row.text.empty()) b->setText(Name(row.text));
         if (row.kind == ControlKind::RadioButton && row.group >= 0)

@@ -10,9 +10,16 @@ void ApplyTabOrder(const PageTable& table, QWidget* area) {
     for (const ControlRow& row : table.controls) {
         auto* w = area->findChild<QWidget*>(QString::fromStdString(row.name));
         if (!w) continue;
-        if (row.kind == ControlKind::ValueBox) {
-            // Still takes a click (and a handler may give it the keys), but Tab passes by.
-            w->setFocusPolicy(Qt::ClickFocus);
+        if (w->property("takesKeys").toBool()) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+            continue;
+        }
+        if (row.kind == ControlKind::ValueBox && !w->property("typedEntry").toBool()) {
+            // A value shown is no stop for Tab or a click; the box that takes the band keys
+            // gets them from its handler.
+            w->setFocusPolicy(Qt::NoFocus);
             continue;
         }
         if (!(w->focusPolicy() & Qt::TabFocus)) continue;

@@ -1,5 +1,6 @@
 // The keyboard's way through a page: Tab follows the page's table (column by column, top to
-// bottom within a section); value boxes that only show a value are left out of it.
+// bottom within a section); value boxes that only show a value are left out of it, those that
+// take a typed value are in it.
 #pragma once
 
 #include "editor/params/ControlTable.h"

@@ -22,6 +22,10 @@ QString Texts::Text(std::string_view key) const {
     return QString::fromStdString(BuiltInTable(language_).Lookup(key));
 }
 
+QString Texts::StripMnemonic(const QString& text) {
+    return QString::fromStdString(kv90::StripMnemonic(text.toStdString()));
+}
+
 std::string Texts::LookupText(std::string_view sid) const {
     return BuiltInTable(language_).Lookup(sid);
 }
@@ -52,7 +56,7 @@ void Texts::Apply() {
 
 void Texts::SetCaption(QObject* target, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(target))
-        label->setText(QString(text).replace("&&", "&")); // buttons show "&&" as "&" too
+        label->setText(StripMnemonic(text)); // buttons show "&&" as "&" too
     else if (auto* button = qobject_cast<QAbstractButton*>(target))
         button->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(target))
@@ -62,7 +66,7 @@ void Texts::SetCaption(QObject* target, const QString& text) {
     else if (auto* action = qobject_cast<QAction*>(target))
         action->setText(text);
     else if (auto* widget = qobject_cast<QWidget*>(target))
-        widget->setWindowTitle(text);
+        widget->setWindowTitle(StripMnemonic(text));
 }
 
 } // namespace kv90

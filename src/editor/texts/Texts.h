@@ -24,6 +24,10 @@ class Texts : public QObject, public TextSource {
     void SetLanguage(Language language);
 
     QString Text(std::string_view key) const;
+    // The text without its keyboard mnemonic, for titles and status texts where "&" would show.
+    QString Plain(std::string_view key) const { return StripMnemonic(Text(key)); }
+    // "Open(&O)" and "&Open" become "Open"; "&&" becomes "&".
+    static QString StripMnemonic(const QString& text);
     std::string LookupText(std::string_view sid) const override;
 
     // Keeps the caption of `target` (a label, button, group box, action, menu or window) on
