@@ -396,6 +396,7 @@ void MainWindow::ApplyLanguage() {
     menus_->Item("Connect")->setText(t.Text(linked ? "SID_DISCONNECT" : "SID_CONNECT"));
     linkButton_->setText(t.Text(linked ? "SID_LINK" : "SID_UNLINK"));
     ShowWorkingStatus();
+    if (session_) session_->Link().RestateLinkActivity();
     // The band editors' type and bypass names.
     for (TMyPEQGain* peq : findChildren<TMyPEQGain*>()) {
         for (int i = 0; i < 5; ++i)

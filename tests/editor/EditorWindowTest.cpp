@@ -235,6 +235,12 @@ TEST(EditorLink, ALostLinkIsSearchedForAndTheWindowStaysUsable) {
     const LinkManager& link = rig.window->Session().Link();
     ASSERT_TRUE(WaitFor([&] { return link.Relinking(); }));
     EXPECT_TRUE(rig.window->LinkActivity().startsWith("Link lost. Linking again in"));
+    // What the search says follows a change of language.
+    rig.window->SetLanguage(Language::ChineseGB);
+    EXPECT_TRUE(rig.window->LinkActivity().startsWith(QString::fromUtf8("连接中断。")))
+        << rig.window->LinkActivity().toStdString();
+    rig.window->SetLanguage(Language::English);
+    EXPECT_TRUE(rig.window->LinkActivity().startsWith("Link lost. Linking again in"));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(rig.Find<QPushButton>("rzbMenuLink")->isChecked());
     EXPECT_EQ(rig.Find<QPushButton>("rzbMenuLink")->text(), "UnLink");

@@ -285,7 +285,7 @@ void LinkManager::ShowUnlinkedWindow() {
     tmInLevelDet_.stop();
     Meters().ResetMeters();
     moduleIpAdopted_ = false;
-    Status().SetLinkActivity(Text("SID_ST_UNLINKED"));
+    ShowLinkActivity("SID_ST_UNLINKED");
     Listener().Unlinked();
 }
 
@@ -588,8 +588,7 @@ void LinkManager::FinishRead(bool fromBox) {
     if (active_ == Sequence::UnitRead) {
         const char* sid = relinking_ ? (fromBox ? "SID_ST_RELINKED" : "SID_ST_RELINKED_KEPT")
                                      : (fromBox ? "SID_ST_LINKED" : "SID_ST_LINKED_KEPT");
-        Status().SetLinkActivity(
-            Filled(Text(sid), {PortText(), std::to_string(relink_.Attempt())}));
+        ShowLinkActivity(sid, {PortText(), std::to_string(relink_.Attempt())});
         relinking_ = false;
     }
     if (active_ == Sequence::UnitRead || active_ == Sequence::Recall ||

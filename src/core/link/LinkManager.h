@@ -108,6 +108,8 @@ class LinkManager : public LinkOwner, public ModelHost {
     void SetAutoRelink(bool on) { autoRelink_ = on; }
     bool Relinking() const { return relinking_; }
     int RelinkAttempt() const { return relink_.Attempt(); }
+    // Says the link activity shown last again, in the language now chosen.
+    void RestateLinkActivity();
 
     // --- connection dialog ---
     void RestartScan();
@@ -228,8 +230,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     void RelinkNow();
     void StopRelinking();
     std::string PortText() const;
-    // "%1", "%2" ... of a language text replaced by the arguments.
-    static std::string Filled(std::string text, std::initializer_list<std::string> args);
+    // Shows a link activity (a language text whose "%1", "%2" ... the arguments replace; no
+    // text clears it) and keeps it, so a change of language can say it again.
+    void ShowLinkActivity(const char* sid, std::initializer_list<std::string> args = {});
     // The scan's candidates, in the order tried.
     enum class Medium { Usb, Net, Serial };
     struct Candidate {
@@ -327,6 +330,8 @@ class LinkManager : public LinkOwner, public ModelHost {
     ReconnectPolicy relink_{t_.relinkFirst, t_.relinkLongest};
     QTimer tmRelink_;
     const char* relinkWaitSid_ = "";
+    const char* activitySid_ = "";
+    std::vector<std::string> activityArgs_;
     bool autoRelink_ = false;
     bool relinking_ = false;
     bool relinkScan_ = false;            // the scan under way is a relink's, without the dialog

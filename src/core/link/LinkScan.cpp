@@ -100,14 +100,21 @@ void LinkManager::ScanStep() {
 
 // --- linking again ----------------------------------------------------------------------------
 
-std::string LinkManager::Filled(std::string text, std::initializer_list<std::string> args) {
+void LinkManager::ShowLinkActivity(const char* sid, std::initializer_list<std::string> args) {
+    activitySid_ = sid;
+    activityArgs_.assign(args);
+    RestateLinkActivity();
+}
+
+void LinkManager::RestateLinkActivity() {
+    std::string text = *activitySid_ ? Text(activitySid_) : std::string();
     int n = 1;
-    for (const std::string& arg : args) {
+    for (const std::string& arg : activityArgs_) {
         const std::string mark = "%" + std::to_string(n++);
         if (const size_t at = text.find(mark); at != std::string::npos)
             text.replace(at, mark.size(), arg);
     }
-    return text;
+    Status().SetLinkActivity(text);
 }
 
 namespace {
@@ -130,14 +137,13 @@ void LinkManager::StartRelinking(const char* waitSid) {
 void LinkManager::ScheduleRelink() {
     if (!relinking_) return;
     const int wait = relink_.NextWait();
-    Status().SetLinkActivity(
-        Filled(Text(relinkWaitSid_), {Seconds(wait), std::to_string(relink_.Attempt())}));
+    ShowLinkActivity(relinkWaitSid_, {Seconds(wait), std::to_string(relink_.Attempt())});
     StartSingleShot(tmRelink_, wait);
 }
 
 void LinkManager::RelinkNow() {
     if (!relinking_ || connected_ || HasTransport()) return;
-    Status().SetLinkActivity(Filled(Text("SID_ST_RELINKING"), {std::to_string(relink_.Attempt())}));
+    ShowLinkActivity("SID_ST_RELINKING", {std::to_string(relink_.Attempt())});
     deviceAddress_ = Address::Box;
     maxUnitAddress_ = 1;
     relinkScan_ = true;
@@ -155,7 +161,7 @@ void LinkManager::StopRelinking() {
         CloseOpenChannel();
         connecting_ = false;
     }
-    Status().SetLinkActivity("");
+    ShowLinkActivity("");
 }
 
 std::string LinkManager::PortText() const {
