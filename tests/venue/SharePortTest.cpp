@@ -1,12 +1,10 @@
 // The rooms' shared box ports against simulated boxes: the command-line tool and headless
 // link managers attach through the controller, alone and together, while the room's own
 // API changes values; clients that misbehave; the port's own lock; the venue file's keys.
-#include "VenueTestKit.h"
+#include "ShareTestKit.h"
 #include "support/TestDir.h"
 #include "venue/VenueService.h"
 
-#include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <cstdlib>
 #include <fstream>
@@ -20,46 +18,8 @@ using namespace kv90::venue::test;
 
 namespace {
 
-// Quick link timings, but reply time-outs a loaded machine meets: with the tenth-scaled ones
-// an idle link is dropped now and then, which would hide what these tests look for.
-Room::Options ShareRoomOptions() {
-    Room::Options o = FastRoomOptions();
-    LinkTimings& t = o.timings;
-    for (int* reply : {&t.netOpenReply, &t.presenceReply, &t.identReply, &t.linkedReply,
-                       &t.sequenceReply, &t.longReply})
-        *reply = std::max(*reply, 1000);
-    return o;
-}
-
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-struct Cli {
-    int code = -1;
-    std::string out, err;
-};
-
-// The real tool, as an installer runs it; the controller is served meanwhile.
 Cli RunTool(int port, const std::vector<std::string>& args, int ms = 30000) {
-    QProcess p;
-    QStringList list{"--tcp", QString("127.0.0.1:%1").arg(port)};
-    for (const std::string& a : args)
-        list << QString::fromStdString(a);
-    p.start(KV90MIX_PATH, list);
-    Cli r;
-    if (!WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "timed out";
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return kv90::venue::test::RunTool(KV90MIX_PATH, port, args, ms);
 }
 
 std::string Slurp(const std::string& path) {
