@@ -220,6 +220,42 @@ TEST_F(SharePortTest, ClientsTogetherKeepTheirLinksAndTheBoxEndsAsTheModelSays) 
         EXPECT_EQ(BoxValue(sim->Box(), all[i].path), model[i]) << all[i].path;
 }
 
+// A client's recall or store changes the preset the box runs: the room learns it then, not
+// at its next read of the box, and tells its listeners once.
+TEST_F(SharePortTest, TheRoomLearnsThePresetAClientRecallsOrStores) {
+    Start();
+    std::vector<int> told;
+    QObject::connect(room, &Room::presetChanged, [&](int p) { told.push_back(p); });
+    struct Case {
+        std::vector<std::string> tool; // empty: a raw recall of `raw`
+        int raw;
+        int preset; // what the box runs after it
+    } cases[] = {
+        {{"recall", "2"}, 0, 2},
+        {{}, 9, 2}, // nothing stored in U09: the box goes on running U02
+        {{"store", "3", "Late"}, 0, 3},
+        {{"recall", "0"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool.empty() ? "raw recall" : c.tool[0] + " " + c.tool[1]);
+        if (c.tool.empty()) {
+            RawClient raw(sharePort);
+            raw.Write(Frame(Cmd::RecallPreset, {uint8_t(c.raw)}));
+            const auto ack = raw.Next();
+            ASSERT_TRUE(ack);
+            EXPECT_EQ((*ack)[5], Reply::Ack);
+        } else {
+            const Cli r = RunTool(sharePort, c.tool);
+            ASSERT_EQ(r.code, 0) << r.err;
+        }
+        EXPECT_TRUE(WaitFor([&] { return room->CurrentPreset() == c.preset; }));
+        kv90::test::PumpFor(300); // the transfer has ended and the box was asked
+        EXPECT_EQ(room->CurrentPreset(), c.preset);
+    }
+    EXPECT_EQ(told, (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(roomDrops, 0);
+}
+
 TEST_F(SharePortTest, ClientsPollingTogetherCostTheBoxOneRequest) {
     Start();
     std::vector<std::unique_ptr<RawClient>> clients;
