@@ -68,10 +68,12 @@ struct LinkSession {
         t.runConnect = t.scanStep = t.processShow = t.upload = 1;
         return t;
     }
-    // Links and reads the unit; false (and the benchmark told) when no link was made.
-    bool LinkUp(benchmark::State& state) {
+    // Links and reads the unit, waiting with `wait`; false (and the benchmark told) when no
+    // link was made.
+    using Waiter = bool (*)(const std::function<bool()>&, int);
+    bool LinkUp(benchmark::State& state, Waiter wait = SpinBusy) {
         link.LinkButtonClick();
-        if (SpinBusy([&] { return host.ready > 0; }, 20000)) return true;
+        if (wait([&] { return host.ready > 0; }, 20000)) return true;
         state.SkipWithError("no link");
         return false;
     }

@@ -47,10 +47,10 @@ inline bool Spin(const std::function<bool()>& done, int ms) {
 // A simulated box on 127.0.0.1, served from a thread of its own.
 struct Served {
     SimBox box;
-    SimFaults faults{SimFaultOptions{}};
+    SimFaults faults;
     SimServer server{box, faults};
     std::thread thread;
-    Served() {
+    explicit Served(const SimFaultOptions& faultOptions = {}) : faults(faultOptions) {
         std::string error;
         if (!server.OpenTcp(0, &error)) throw std::runtime_error(error);
         thread = std::thread([this] { server.Run(); });
@@ -108,7 +108,8 @@ class HttpClient {
 };
 
 // The simulators and the real service with a room for each (room1, room2, ...), every room
-// linked; `more` is added to the venue file, `roomKeys` to each room's table.
+// linked; `more` is added to the venue file, `roomKeys` to each room's table; the boxes
+// misbehave as `faults` says.
 class VenueDaemon {
   public:
     const std::string& Error() const { return error_; }
@@ -119,10 +120,10 @@ class VenueDaemon {
     ~VenueDaemon() { Stop(); }
 
     explicit VenueDaemon(const std::string& more = {}, int rooms = kRooms,
-                         const std::string& roomKeys = {})
+                         const std::string& roomKeys = {}, const SimFaultOptions& faults = {})
         : rooms_(rooms) {
         for (int i = 0; i < rooms_; ++i)
-            sims_.push_back(std::make_unique<Served>());
+            sims_.push_back(std::make_unique<Served>(faults));
         const QString dir = scratch_.path();
         const QString tokens = dir + "/tokens";
         {
