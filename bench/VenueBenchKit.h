@@ -47,10 +47,10 @@ inline bool Spin(const std::function<bool()>& done, int ms) {
 // A simulated box on 127.0.0.1, served from a thread of its own.
 struct Served {
     SimBox box;
-    SimFaults faults{SimFaultOptions{}};
+    SimFaults faults;
     SimServer server{box, faults};
     std::thread thread;
-    Served() {
+    explicit Served(const SimFaultOptions& faultOptions = {}) : faults(faultOptions) {
         std::string error;
         if (!server.OpenTcp(0, &error)) throw std::runtime_error(error);
         thread = std::thread([this] { server.Run(); });
@@ -108,7 +108,8 @@ class HttpClient {
 };
 
 // The simulators and the real service with a room for each (room1, room2, ...), every room
-// linked; `more` is added to the venue file.
+// linked; `more` is added to the venue file, `roomKeys` to each room's table; the boxes
+// misbehave as `faults` says.
 class VenueDaemon {
   public:
     const std::string& Error() const { return error_; }
@@ -118,9 +119,11 @@ class VenueDaemon {
     SimBox& Box(int room) { return sims_[size_t(room)]->box; }
     ~VenueDaemon() { Stop(); }
 
-    explicit VenueDaemon(const std::string& more = {}) {
-        for (int i = 0; i < kRooms; ++i)
-            sims_.push_back(std::make_unique<Served>());
+    explicit VenueDaemon(const std::string& more = {}, int rooms = kRooms,
+                         const std::string& roomKeys = {}, const SimFaultOptions& faults = {})
+        : rooms_(rooms) {
+        for (int i = 0; i < rooms_; ++i)
+            sims_.push_back(std::make_unique<Served>(faults));
         const QString dir = scratch_.path();
         const QString tokens = dir + "/tokens";
         {
@@ -132,10 +135,11 @@ class VenueDaemon {
         std::ostringstream v;
         v << "[service]\nlisten = \"127.0.0.1:8790\"\ntokens = \"" << tokens.toStdString()
           << "\"\naudit = \"" << (dir + "/audit.jsonl").toStdString() << "\"\n";
-        for (int i = 0; i < kRooms; ++i)
+        for (int i = 0; i < rooms_; ++i)
             v << "[[room]]\nid = \"room" << i + 1
               << "\"\nlink = \"tcp 127.0.0.1:" << sims_[size_t(i)]->server.Port()
-              << "\"\ngroups = [\"all\"]\n";
+              << "\"\ngroups = [\"all\"]\n"
+              << roomKeys;
         v << more;
         const QString venueFile = dir + "/venue.toml";
         {
@@ -170,12 +174,12 @@ class VenueDaemon {
                 if (status == 200 && rooms.contains("rooms"))
                     for (const auto& r : rooms["rooms"])
                         linked += r.value("state", "") == "linked";
-                if (linked < kRooms) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return linked == kRooms;
+                if (linked < rooms_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return linked == rooms_;
             },
             120000);
-        if (linked != kRooms)
-            error_ = "only " + std::to_string(linked) + " of " + std::to_string(kRooms) +
+        if (linked != rooms_)
+            error_ = "only " + std::to_string(linked) + " of " + std::to_string(rooms_) +
                      " rooms linked";
     }
     // The service ends before the boxes it links to.
@@ -189,6 +193,7 @@ class VenueDaemon {
     }
 
   private:
+    int rooms_;
     QTemporaryDir scratch_;
     std::vector<std::unique_ptr<Served>> sims_;
     QProcess daemon_;

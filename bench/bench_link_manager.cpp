@@ -1,8 +1,7 @@
 // The link manager end to end against the simulator: a full unit read and a whole-unit
 // backup over loopback TCP, and a backup over a pseudo-terminal with the simulator pacing
 // its replies at 115200 baud, set against the wire time of the frames that cross.
-#include "link/LinkManager.h"
-#include "link/TransportChannels.h"
+#include "LinkBenchKit.h"
 #include "sim/SimBox.h"
 #include "sim/SimFaults.h"
 #include "sim/SimServer.h"
@@ -14,16 +13,9 @@
 #include <thread>
 
 using namespace kv90;
+using namespace kv90::bench;
 
 namespace {
-
-class BenchHost : public LinkListener, public UnitFileChooser {
-  public:
-    void LinkReady() override { ++ready; }
-    std::optional<std::string> AskUnitFileName() override { return path; }
-    int ready = 0;
-    std::string path;
-};
 
 // The simulator serving on 127.0.0.1 and a pseudo-terminal from a thread of its own.
 struct Served {
@@ -43,54 +35,15 @@ struct Served {
     }
 };
 
-bool Spin(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 enum class Medium { Tcp, Pty };
 
-struct Session {
-    LUnitControl model;
-    BenchHost host;
-    TransportChannels channels;
-    LinkManager link;
+struct Session : LinkSession {
     Session(Served& sim, Medium medium)
-        : channels(Config(sim, medium)), link(model, LinkViews::Of(host), channels, ScanTimings()) {
-        link.SetLinkIp(medium == Medium::Tcp ? 0x7F000001u : 0);
-    }
-    static TransportChannels::Config Config(Served& sim, Medium medium) {
-        TransportChannels::Config c;
-        c.useHid = false;
-        c.netPort = quint16(sim.server.Port());
-        c.serialSource = [] { return std::vector<SerialPort>{}; };
-        if (medium == Medium::Pty)
-            c.namedSerialPorts = {QString::fromStdString(sim.server.PtyPath())};
-        return c;
-    }
-    // Real reply time-outs, but no waiting between the scan's steps.
-    static LinkTimings ScanTimings() {
-        LinkTimings t;
-        t.runConnect = t.scanStep = t.processShow = t.upload = 1;
-        return t;
-    }
-    void LinkUp(benchmark::State& state) {
-        link.LinkButtonClick();
-        if (!Spin([&] { return host.ready > 0; }, 20000)) state.SkipWithError("no link");
-    }
+        : LinkSession(medium == Medium::Tcp ? sim.server.Port() : 0,
+                      medium == Medium::Pty
+                          ? QStringList{QString::fromStdString(sim.server.PtyPath())}
+                          : QStringList{}) {}
 };
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "bench_link_manager";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
 
 SimConfig FullBox() {
     SimConfig c;
@@ -134,7 +87,7 @@ void Backup(benchmark::State& state, Medium medium, int baud) {
             presets += used;
         state.ResumeTiming();
         const int before = s.host.ready;
-        if (!s.link.UploadUnit() || !Spin([&] { return s.host.ready > before; }, 60000))
+        if (!s.link.UploadUnit() || !SpinBusy([&] { return s.host.ready > before; }, 60000))
             state.SkipWithError("backup did not finish");
         state.PauseTiming();
         s.link.Disconnect();

@@ -95,7 +95,7 @@ void Room::Start() {
 }
 
 int Room::CurrentPreset() const {
-    return link_->CurrentPreset();
+    return preset_;
 }
 
 std::string Room::PresetName(int number) const {
@@ -118,7 +118,9 @@ void Room::Attempt() {
 
 void Room::OnReady() {
     if (state_ == RoomState::Linked) {
-        CheckPreset();
+        // A read of the parameters ends here too and leaves the link's preset as it was,
+        // which may be older than a client's recall.
+        PresetFromLink(false);
         return;
     }
     if (!attemptActive_) return;
@@ -136,7 +138,7 @@ void Room::OnReady() {
         for (size_t i = 0; i < rows.size(); ++i)
             snapshot_[i] = rows[i].read(model_);
     }
-    CheckPreset();
+    PresetFromLink(true);
     UpdateLevelRequests();
     NextJob();
 }
@@ -250,7 +252,6 @@ void Room::Finish(const std::optional<RoomProblem>& problem) {
     waitSequence_.reset();
     Done done = std::move(current_->done);
     current_.reset();
-    CheckPreset();
     if (done) done(problem);
     // The next job starts from the event loop: `done` may queue more.
     QTimer::singleShot(0, this, [this] { NextJob(); });
@@ -316,6 +317,7 @@ void Room::Recall(int preset, Done done) {
     Enqueue(
         [this, preset] {
             WhenSequenceEnds(Sequence::Recall, [this](const SequenceResult& r) {
+                PresetFromLink(true);
                 Finish(r.Done() ? std::nullopt : std::optional(RoomProblem{502, r.reason}));
             });
             link_->RecallPreset(preset);
@@ -327,6 +329,7 @@ void Room::Store(int preset, std::string name, Done done) {
     Enqueue(
         [this, preset, name] {
             WhenSequenceEnds(Sequence::Store, [this](const SequenceResult& r) {
+                PresetFromLink(true);
                 Finish(r.Done() ? std::nullopt : std::optional(RoomProblem{502, r.reason}));
             });
             link_->StorePreset(preset - 1, name.empty() ? host_.PresetName(preset) : name);
@@ -358,11 +361,18 @@ void Room::Note(size_t index, bool announce) {
     if (announce && HeldByBox(row)) Q_EMIT paramChanged(QString::fromStdString(row.path), now);
 }
 
-void Room::CheckPreset() {
+void Room::PresetFromLink(bool always) {
     const int preset = link_->CurrentPreset();
-    if (preset == lastPreset_) return;
-    lastPreset_ = preset;
-    Q_EMIT presetChanged(preset);
+    if (!always && preset == linkPreset_) return;
+    linkPreset_ = preset;
+    TakeCurrentPreset(preset);
+}
+
+void Room::TakeCurrentPreset(int preset) {
+    preset_ = preset;
+    if (preset_ == lastPreset_) return;
+    lastPreset_ = preset_;
+    Q_EMIT presetChanged(preset_);
 }
 
 // --- levels -----------------------------------------------------------------------------------

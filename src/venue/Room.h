@@ -93,6 +93,8 @@ class Room : public QObject, private ModelObserver {
     const std::string& Identification() const { return link_->Identification(); }
     bool SequenceRunning() const { return link_->ActiveSequence().has_value(); }
     void TakeBoxImage(const UnitImage& image);
+    // The box's current preset as a client's recall, store or read left it.
+    void TakeCurrentPreset(int preset);
     void HoldJobs(bool hold);
 
     // Levels are requested from the box only while someone watches them.
@@ -136,7 +138,9 @@ class Room : public QObject, private ModelObserver {
     void ModelReset() override { Resync(); }
     void Resync();
     void Note(size_t index, bool announce);
-    void CheckPreset();
+    // The current preset as the room's own link last read or set it; unless `always`, only
+    // when the link's differs from what it said before.
+    void PresetFromLink(bool always);
 
     void OnLevels(std::span<const uint8_t> payload);
     void UpdateLevelRequests();
@@ -168,7 +172,11 @@ class Room : public QObject, private ModelObserver {
     std::function<void(const SequenceResult&)> sequenceDone_;
 
     std::vector<int> snapshot_; // per row of the table: the value last announced
-    int lastPreset_ = -1;
+    // The box's current preset: from the room's own link, or from a client's command through
+    // the shared port, whichever came last (the link does not see the clients' commands).
+    int preset_ = 0;
+    int linkPreset_ = -1; // the link's, when last taken
+    int lastPreset_ = -1; // the one last announced
 
     int levelWatchers_ = 0;
     std::vector<std::function<void(std::optional<std::vector<int>>)>> levelWaiters_;

@@ -9,6 +9,9 @@ ShareClient::ShareClient(QTcpSocket* socket, Limits limits, bool startLocked, Fr
     : QObject(parent), locked(startLocked), socket_(socket), limits_(limits),
       frames_(std::move(frames)), gone_(std::move(gone)) {
     socket_->setParent(this);
+    // Each reply is one small frame the client waits on: it goes out at once, not held back
+    // until the previous one is acknowledged.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     stall_.setSingleShot(true);
     connect(&stall_, &QTimer::timeout, this, [this] { assembler_.Clear(); });
     connect(socket_, &QTcpSocket::readyRead, this, [this] { Read(); });
@@ -39,6 +42,8 @@ void ShareClient::Send(const Bytes& frame) {
     if (closing_) return;
     awaited.reset();
     socket_->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+    // Out now rather than at the event loop's next turn: the client is waiting on it.
+    socket_->flush();
     // A client that takes no replies would make the port keep them for ever.
     if (socket_->bytesToWrite() > limits_.maxUnread) Close();
 }

@@ -296,6 +296,7 @@ void SharePort::Replied(FrameId id, const Bytes& reply) {
     flightId_ = 0;
     NoteInModel(work.frame, reply);
     const uint8_t code = CodeOf(work.frame);
+    NotePreset(code, reply);
     if (transferring_ && work.client == owner_) {
         changedBox_ = changedBox_ || ReplacesParameters(code);
         if (EndsTransfer(work.frame))
@@ -326,6 +327,18 @@ void SharePort::NoteInModel(const Bytes& frame, const Bytes& reply) {
     params_.Image() = room_.Model().image;
     params_.Apply(code, PayloadOf(frame));
     room_.TakeBoxImage(params_.Image());
+}
+
+void SharePort::NotePreset(uint8_t code, const Bytes& reply) {
+    if (reply.size() < kFrameOverhead) return;
+    if (reply[5] == Reply::CurrentPreset && reply[4] >= 2) {
+        room_.TakeCurrentPreset(reply[6]);
+    } else if (reply[5] == Reply::Ack && (code == Cmd::RecallPreset || code == Cmd::StorePreset)) {
+        // The box knows which preset it now runs (a recall of an empty slot changes nothing):
+        // it is asked once the client's transfer is over, and the room takes its answer.
+        queue_.push_back(
+            {nullptr, EncodeFrameBytes(Address::Editor, Address::Box, Cmd::CurrentPreset, {})});
+    }
 }
 
 void SharePort::EndTransfer() {

@@ -78,6 +78,8 @@ class SharePort : public QObject {
     void LinkClosed();
     void EndTransfer();
     void NoteInModel(const Bytes& frame, const Bytes& reply);
+    // The room learns the box's current preset from what a client's command changed.
+    void NotePreset(uint8_t code, const Bytes& reply);
     Bytes BoxReply(uint8_t code, std::span<const uint8_t> payload = {}) const;
 
     Room& room_;

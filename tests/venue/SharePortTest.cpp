@@ -1,12 +1,10 @@
 // The rooms' shared box ports against simulated boxes: the command-line tool and headless
 // link managers attach through the controller, alone and together, while the room's own
 // API changes values; clients that misbehave; the port's own lock; the venue file's keys.
-#include "VenueTestKit.h"
+#include "ShareTestKit.h"
 #include "support/TestDir.h"
 #include "venue/VenueService.h"
 
-#include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <cstdlib>
 #include <fstream>
@@ -20,46 +18,8 @@ using namespace kv90::venue::test;
 
 namespace {
 
-// Quick link timings, but reply time-outs a loaded machine meets: with the tenth-scaled ones
-// an idle link is dropped now and then, which would hide what these tests look for.
-Room::Options ShareRoomOptions() {
-    Room::Options o = FastRoomOptions();
-    LinkTimings& t = o.timings;
-    for (int* reply : {&t.netOpenReply, &t.presenceReply, &t.identReply, &t.linkedReply,
-                       &t.sequenceReply, &t.longReply})
-        *reply = std::max(*reply, 1000);
-    return o;
-}
-
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-struct Cli {
-    int code = -1;
-    std::string out, err;
-};
-
-// The real tool, as an installer runs it; the controller is served meanwhile.
 Cli RunTool(int port, const std::vector<std::string>& args, int ms = 30000) {
-    QProcess p;
-    QStringList list{"--tcp", QString("127.0.0.1:%1").arg(port)};
-    for (const std::string& a : args)
-        list << QString::fromStdString(a);
-    p.start(KV90MIX_PATH, list);
-    Cli r;
-    if (!WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "timed out";
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return kv90::venue::test::RunTool(KV90MIX_PATH, port, args, ms);
 }
 
 std::string Slurp(const std::string& path) {
@@ -258,6 +218,42 @@ TEST_F(SharePortTest, ClientsTogetherKeepTheirLinksAndTheBoxEndsAsTheModelSays) 
     sim->Stop();
     for (size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(BoxValue(sim->Box(), all[i].path), model[i]) << all[i].path;
+}
+
+// A client's recall or store changes the preset the box runs: the room learns it then, not
+// at its next read of the box, and tells its listeners once.
+TEST_F(SharePortTest, TheRoomLearnsThePresetAClientRecallsOrStores) {
+    Start();
+    std::vector<int> told;
+    QObject::connect(room, &Room::presetChanged, [&](int p) { told.push_back(p); });
+    struct Case {
+        std::vector<std::string> tool; // empty: a raw recall of `raw`
+        int raw;
+        int preset; // what the box runs after it
+    } cases[] = {
+        {{"recall", "2"}, 0, 2},
+        {{}, 9, 2}, // nothing stored in U09: the box goes on running U02
+        {{"store", "3", "Late"}, 0, 3},
+        {{"recall", "0"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool.empty() ? "raw recall" : c.tool[0] + " " + c.tool[1]);
+        if (c.tool.empty()) {
+            RawClient raw(sharePort);
+            raw.Write(Frame(Cmd::RecallPreset, {uint8_t(c.raw)}));
+            const auto ack = raw.Next();
+            ASSERT_TRUE(ack);
+            EXPECT_EQ((*ack)[5], Reply::Ack);
+        } else {
+            const Cli r = RunTool(sharePort, c.tool);
+            ASSERT_EQ(r.code, 0) << r.err;
+        }
+        EXPECT_TRUE(WaitFor([&] { return room->CurrentPreset() == c.preset; }));
+        kv90::test::PumpFor(300); // the transfer has ended and the box was asked
+        EXPECT_EQ(room->CurrentPreset(), c.preset);
+    }
+    EXPECT_EQ(told, (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(roomDrops, 0);
 }
 
 TEST_F(SharePortTest, ClientsPollingTogetherCostTheBoxOneRequest) {
