@@ -1,6 +1,7 @@
 // Response plot: the cached pages and what is painted over the plot page at every update.
 #include "CurveColumns.h"
 #include "LMyFFTDraw.h"
+#include "LabelPlacer.h"
 #include "VclColor.h"
 
 #include <QFontMetrics>
@@ -42,6 +43,14 @@ QString FreqText(double hertz) {
     else
         std::snprintf(buf, sizeof buf, "%4.1fHz", hertz);
     return QString::fromLatin1(buf);
+}
+
+// The ink of lines drawn `step` pixels apart from a top-left corner at (0, 0).
+QRect InkRect(const QFontMetrics& fm, const QStringList& lines, int step) {
+    QRect ink;
+    for (int i = 0; i < lines.size(); ++i)
+        ink |= fm.tightBoundingRect(lines[i]).translated(0, fm.ascent() + step * i);
+    return ink;
 }
 
 QString Printf(const char* fmt, double v) {
@@ -129,7 +138,8 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
         RenderGrid(g, W, H);
         // Sizes and scales change with the grid: the lines are built again.
         for (auto& plot : plots_)
-            plot->lineCurrent = false;
+            plot->lineCurrent = plot->columnsCurrent = false;
+        overlay_.pointsCurrent = false;
     }
     QPainter p(&page.pixmap);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -188,22 +198,35 @@ void LMyFFTDraw::RenderGrid(QPainter& p, int W, int H) {
 }
 
 void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
+    const size_t n = plot.y.size();
+    if (!plot.columnsCurrent) {
+        plot.columns.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            plot.columns[i] = int(ScreenX(plot.x[i]));
+        plot.columnsCurrent = true;
+    }
     // Points far outside the page are only moved to: they end a run.
     plot.line.clear();
-    QPolygon run;
-    run.reserve(qsizetype(plot.y.size()));
+    QPolygon run(static_cast<qsizetype>(n));
+    QPoint* out = run.data();
+    qsizetype count = 0;
     auto flush = [&] {
-        if (run.size() > 1) CurveColumns::Reduce(run, W, plot.line);
-        run.clear();
+        if (count > 1) {
+            run.resize(count);
+            CurveColumns::Reduce(run, W, plot.line);
+            run.resize(qsizetype(n));
+            out = run.data();
+        }
+        count = 0;
     };
-    for (size_t i = 0; i < plot.y.size(); ++i) {
-        const int x = int(ScreenX(plot.x[i])), y = int(ScreenY(plot.y[i]));
+    for (size_t i = 0; i < n; ++i) {
+        const int x = plot.columns[i], y = int(ScreenY(plot.y[i]));
         if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) {
             flush();
             continue;
         }
         // Consecutive points on the same pixel add nothing to the line.
-        if (run.isEmpty() || run.last() != QPoint(x, y)) run.append(QPoint(x, y));
+        if (count == 0 || out[count - 1] != QPoint(x, y)) out[count++] = QPoint(x, y);
     }
     flush();
     plot.lineCurrent = true;
@@ -346,38 +369,120 @@ void LMyFFTDraw::PaintDecorations(QPainter& p) const {
     PaintBlocks(p);
     PaintStoredText(p);
     if (overlay_.shown) PaintOverlay(p);
+    PaintTexts(p, LaidOutTexts());
+}
+
+QRect LMyFFTDraw::MarkerBody(int n) const {
+    if (n < 0 || n >= kBlockCount) return {};
+    const Block& b = blocks_[size_t(n)];
+    return {int(ScreenX(b.x)) - 6, int(ScreenY(b.y)) - 6, 13, 13};
+}
+
+const QPixmap& LMyFFTDraw::MarkerSprite(bool round, uint32_t colour, qreal ratio) const {
+    const auto key = std::make_tuple(round, colour, ratio);
+    auto it = markerSprites_.find(key);
+    if (it != markerSprites_.end()) return it->second;
+    // The 7-pixel box drawn with a pen 5 pixels wide covers a 12-pixel circle or square (the
+    // hatched inside is all but hidden by the pen): filled at once, not stroked. Drawn at a
+    // whole-pixel offset, the sprite lights the pixels the shape itself would.
+    QPixmap sprite((QSizeF(13, 13) * ratio).toSize());
+    sprite.setDevicePixelRatio(ratio);
+    sprite.fill(Qt::transparent);
+    QPainter s(&sprite);
+    s.setPen(Qt::NoPen);
+    s.setBrush(QColorOf(colour));
+    const QRectF outer(0.5, 0.5, 12, 12);
+    if (round)
+        s.drawEllipse(outer);
+    else
+        s.drawRect(outer);
+    return markerSprites_.emplace(key, std::move(sprite)).first->second;
 }
 
 void LMyFFTDraw::PaintBlocks(QPainter& p) const {
-    const QFont numbers = SizedFont("Tahoma", 11), cuts = SizedFont("Tahoma", 8);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     for (int n = 0; n < kBlockCount; ++n) {
         const Block& b = blocks_[size_t(n)];
-        if (b.hidden) continue;
-        const int x = int(ScreenX(b.x)), y = int(ScreenY(b.y));
-        // The 7-pixel box drawn with a pen 5 pixels wide covers a 12-pixel circle or square
-        // (the hatched inside is all but hidden by the pen): filled at once, not stroked.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColorOf(b.colour));
-        const QRectF outer(x - 5.5, y - 5.5, 12, 12);
+        if (!b.used || b.hidden) continue;
         const int kind = int(b.kind);
-        if (kind == 0 || kind == 2 || kind == 3)
-            p.drawRect(outer);
-        else
-            p.drawEllipse(outer);
-        p.setPen(Qt::white);
-        if (kind == 2 || kind == 3) {
-            p.setFont(cuts);
-            p.drawStaticText(x - 8, y - 20, LabelText(kind == 2 ? "LPF" : "HPF", cuts));
-        } else {
-            p.setFont(numbers);
-            const QString label = kind <= 1 ? QString::number(n + 1) : QString("LMH"[kind - 4]);
-            p.drawStaticText(x - 3, y - 23, LabelText(label, numbers));
-        }
-        // The parameters of the other bands; the selected band shows its own text.
-        if (kind == 1 && showAllParams_ && (b.x != overlay_.x || b.y != overlay_.gain))
-            ShowParam(p, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q, Vcl::White, false);
+        const bool round = !(kind == 0 || kind == 2 || kind == 3);
+        p.drawPixmap(MarkerBody(n).topLeft(), MarkerSprite(round, b.colour, ratio));
     }
-    p.setBrush(Qt::NoBrush);
+}
+
+std::vector<LMyFFTDraw::PlacedText> LMyFFTDraw::LaidOutTexts() const {
+    std::vector<PlacedText> out;
+    LabelPlacer placer(QRect(0, 0, PlotWidth(), PlotHeight()));
+    const QFontMetrics numbers(numberFont_), cuts(cutFont_), params(paramFont_);
+    std::vector<int> shown;
+    for (int n = 0; n < kBlockCount; ++n)
+        if (blocks_[size_t(n)].used && !blocks_[size_t(n)].hidden) {
+            shown.push_back(n);
+            placer.Reserve(MarkerBody(n));
+        }
+    // The marker labels: above the marker as usual, else the nearest clear place around it.
+    for (int n : shown) {
+        const Block& b = blocks_[size_t(n)];
+        const bool cut = b.kind == BlockKind::LowPass || b.kind == BlockKind::HighPass;
+        const QString label = BlockLabel(n);
+        const QFontMetrics& fm = cut ? cuts : numbers;
+        const QRect ink = InkRect(fm, {label}, 0);
+        const QSize size = ink.size();
+        const int x = int(ScreenX(b.x)), y = int(ScreenY(b.y));
+        // The usual place, as the panel draws it: its ink's corner.
+        const int left = (cut ? x - 8 : x - 3) + ink.left(),
+                  top = (cut ? y - 20 : y - 23) + ink.top();
+        const int w = size.width(), h = size.height();
+        const std::vector<QPoint> candidates = {
+            {left, top},     {left, y + 8},     {x + 8, y - h / 2},     {x - 8 - w, y - h / 2},
+            {x + 8, top},    {x - 8 - w, top},  {x + 8, y + 6},         {x - 8 - w, y + 6},
+            {left, top - h}, {left, y + 8 + h}, {x + 8 + w, y - h / 2}, {x - 8 - 2 * w, y - h / 2}};
+        if (const auto r = placer.Place(size, candidates, false))
+            out.push_back({PlacedText::MarkerLabel, n, *r, r->topLeft() - ink.topLeft(), {label}});
+    }
+    auto place = [&](PlacedText::Role role, int slot, int t, double gain, double x,
+                     double frequency, double q, bool overlayPlacement) {
+        const QStringList lines = ParamLines(t, gain, frequency, q);
+        const QRect ink = InkRect(params, lines, 13);
+        const QSize size = ink.size();
+        std::vector<QPoint> candidates = ParamCandidates(t, gain, x, size, overlayPlacement);
+        for (QPoint& c : candidates)
+            c += ink.topLeft();
+        // The readout of the selected band is always shown; another band's values only
+        // where they cover nothing (the band table has them all).
+        if (const auto r = placer.Place(size, candidates, role == PlacedText::Parameters))
+            out.push_back({role, slot, *r, r->topLeft() - ink.topLeft(), lines});
+    };
+    const Overlay& o = overlay_;
+    if (o.shown) place(PlacedText::Readout, overlaySlot_, o.t, o.gain, o.x, o.frequency, o.q, true);
+    if (showAllParams_) {
+        for (int n : shown) {
+            const Block& b = blocks_[size_t(n)];
+            // The selected band shows its own readout.
+            if (b.kind != BlockKind::NumberedCircle || (b.x == o.x && b.y == o.gain)) continue;
+            place(PlacedText::Parameters, n, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q,
+                  false);
+        }
+    }
+    return out;
+}
+
+void LMyFFTDraw::PaintTexts(QPainter& p, const std::vector<PlacedText>& texts) const {
+    for (const PlacedText& t : texts) {
+        if (t.role == PlacedText::MarkerLabel) {
+            const BlockKind kind = blocks_[size_t(t.slot)].kind;
+            const QFont& font =
+                kind == BlockKind::LowPass || kind == BlockKind::HighPass ? cutFont_ : numberFont_;
+            p.setPen(Qt::white);
+            p.setFont(font);
+            p.drawStaticText(t.origin, LabelText(t.lines.front(), font));
+            continue;
+        }
+        p.setPen(QColorOf(t.role == PlacedText::Readout ? overlay_.colour : Vcl::White));
+        p.setFont(paramFont_);
+        for (int i = 0; i < t.lines.size(); ++i)
+            TextAt(p, t.origin.x(), t.origin.y() + 13 * i, t.lines[i]);
+    }
 }
 
 const QStaticText& LMyFFTDraw::LabelText(const QString& text, const QFont& font) const {
@@ -399,56 +504,68 @@ void LMyFFTDraw::PaintStoredText(QPainter& p) const {
     TextAt(p, storedText_.x, storedText_.y, storedText_.text);
 }
 
-void LMyFFTDraw::ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
-                           uint32_t colour, bool overlayPlacement) const {
-    const int sx = int(ScreenX(x)), sy = int(ScreenY(gain));
-    p.setPen(QColorOf(colour));
-    p.setFont(SizedFont("Tahoma", 8));
-    QStringList lines;
+QStringList LMyFFTDraw::ParamLines(int t, double gain, double frequency, double q) {
     const QString f = FreqText(frequency), g = Printf("%4.1fdB", gain);
-    if (t == 0)
-        lines << Printf("Q:%4.2f", q) << f << g;
-    else if (t == 1 || t == 2)
-        lines << f << g;
+    if (t == 0) return {Printf("Q:%4.2f", q), f, g};
+    if (t == 1 || t == 2) return {f, g};
+    return {f};
+}
+
+std::vector<QPoint> LMyFFTDraw::ParamCandidates(int t, double gain, double x, QSize size,
+                                                bool overlayPlacement) const {
+    const int sx = int(ScreenX(x)), sy = int(ScreenY(gain));
+    const int w = size.width(), h = size.height();
+    const int lines = t == 0 ? 3 : (t == 1 || t == 2) ? 2 : 1;
+    // The usual places: below a raised band, above a lowered one.
+    const int below = sy + 20;
+    const int above =
+        !overlayPlacement && (t == 1 || t == 2) ? sy - 46 : sy - 43 - 13 * (lines - 1);
+    std::vector<QPoint> c;
+    if (gain > 0)
+        c = {{sx - 20, below}, {sx - 20, above}};
     else
-        lines << f;
-    std::vector<int> ys;
-    if (gain > 0) {
-        for (int i = 0; i < lines.size(); ++i)
-            ys.push_back(sy + 20 + 13 * i);
-    } else if (!overlayPlacement && (t == 1 || t == 2)) {
-        ys = {sy - 46, sy - 33};
-    } else {
-        for (int i = 0; i < lines.size(); ++i)
-            ys.push_back(sy - 43 - 13 * int(lines.size() - 1 - i));
+        c = {{sx - 20, above}, {sx - 20, below}};
+    // Then beside the marker, and step by step further off.
+    for (int k = 0; k < 8; ++k) {
+        const int dy = 13 * k, dx = 12 * k;
+        c.insert(c.end(), {{sx + 10 + dx, sy - h / 2},
+                           {sx - 10 - w - dx, sy - h / 2},
+                           {sx - 20, below + 13 + dy},
+                           {sx - 20, above - 13 - dy},
+                           {sx + 10 + dx, below + dy},
+                           {sx - 10 - w - dx, below + dy},
+                           {sx + 10 + dx, above - dy},
+                           {sx - 10 - w - dx, above - dy}});
     }
-    for (int i = 0; i < lines.size(); ++i)
-        TextAt(p, sx - 20, ys[size_t(i)], lines[i]);
+    return c;
 }
 
 void LMyFFTDraw::PaintOverlay(QPainter& p) const {
     const Overlay& o = overlay_;
-    ShowParam(p, o.t, o.gain, o.x, o.frequency, o.q, o.colour, true);
     if (o.curve.empty()) return;
     const double W = PlotWidth(), H = PlotHeight();
     // The band's own curve through its integer pixels. Neighbouring points lie a pixel or so
     // apart, where a cardinal spline and the straight segments light the same pixels; the
     // segments cost a fraction of the spline. (Merging flat stretches would blend a few joint
     // pixels of the translucent pen once instead of twice: the points stay as they are.)
-    QPolygonF pts;
-    pts.reserve(qsizetype(o.curve.size()));
-    const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
-    // Only the points over the page and one beyond each edge: the closing segments run outside
-    // the page either way, so the same pixels are lit.
-    const size_t first =
-        size_t(std::clamp(std::floor(std::min(xMin_, xMax_)) - 1, 0.0, double(o.curve.size() - 1)));
-    const size_t last =
-        size_t(std::clamp(std::ceil(std::max(xMin_, xMax_)) + 1, 0.0, double(o.curve.size() - 1)));
-    for (size_t i = first; i <= last; ++i) {
-        const QPointF pt(std::trunc(sx * (double(i) - xMin_)),
-                         std::trunc(H - sy * (o.curve[i] - yMin_)));
-        if (pts.empty() || pts.back() != pt) pts.push_back(pt);
+    if (!o.pointsCurrent) {
+        QPolygonF& pts = o.points;
+        pts.clear();
+        pts.reserve(qsizetype(o.curve.size()));
+        const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
+        // Only the points over the page and one beyond each edge: the closing segments run
+        // outside the page either way, so the same pixels are lit.
+        const double end = double(o.curve.size() - 1);
+        const size_t first = size_t(std::clamp(std::floor(std::min(xMin_, xMax_)) - 1, 0.0, end));
+        const size_t last = size_t(std::clamp(std::ceil(std::max(xMin_, xMax_)) + 1, 0.0, end));
+        for (size_t i = first; i <= last; ++i) {
+            const QPointF pt(std::trunc(sx * (double(i) - xMin_)),
+                             std::trunc(H - sy * (o.curve[i] - yMin_)));
+            if (pts.empty() || pts.back() != pt) pts.push_back(pt);
+        }
+        o.pointsCurrent = true;
     }
+    QPolygonF pts = o.points;
     const QColor grey = QColorOf(kOverlayGrey, kOverlayAlpha);
     p.setPen(QPen(grey, 1.0));
     p.setBrush(Qt::NoBrush);
