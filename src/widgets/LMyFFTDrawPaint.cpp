@@ -459,7 +459,8 @@ std::vector<LMyFFTDraw::PlacedText> LMyFFTDraw::LaidOutTexts() const {
         for (int n : shown) {
             const Block& b = blocks_[size_t(n)];
             // The selected band shows its own readout.
-            if (b.kind != BlockKind::NumberedCircle || (b.x == o.x && b.y == o.gain)) continue;
+            const bool own = overlaySlot_ >= 0 ? n == overlaySlot_ : b.x == o.x && b.y == o.gain;
+            if (b.kind != BlockKind::NumberedCircle || (o.shown && own)) continue;
             place(PlacedText::Parameters, n, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q,
                   false);
         }

@@ -26,6 +26,8 @@ class LabelPlacer {
     // place: nothing when `optional`, else the candidate that covers the least.
     std::optional<QRect> Place(QSize size, const std::vector<QPoint>& candidates, bool optional);
 
+    static constexpr int kGap = 2; // pixels kept free between a text and anything else
+
   private:
     int Overlap(const QRect& r) const;
 

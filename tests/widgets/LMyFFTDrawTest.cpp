@@ -1,8 +1,8 @@
 // Response plot: labels and layout, grid colours, plot ids, markers and the overlay.
 #include "widgets/LMyFFTDraw.h"
 
-#include "widgets/VclColor.h"
 #include "response/Plot.h"
+#include "widgets/VclColor.h"
 
 #include <QApplication>
 #include <QImage>
@@ -151,18 +151,22 @@ TEST_F(PlotFixture, LabelsThatDoNotFitAreSwitchedOff) {
 }
 
 // Crowded plots as the pages show them: no text covers another text or a marker, every marker
-// keeps its label, the selected band's readout is shown and all of it stays on the plot.
+// keeps its label, the selected band's readout is shown (once: not again among the other
+// bands' values) and all of it stays on the plot.
 TEST_F(PlotFixture, TextsOfCrowdedPlotsCoverNothing) {
     struct Band {
         int slot;
         double hertz, gain;
         BlockKind kind;
     };
-    const double isoThirds[] = {25,   40,   63,   100,  160,  250,  400,  630,  1000, 1600,
+    const double isoThirds[] = {25,   40,   63,   100,  160,   250,   400,   630,   1000,  1600,
                                 2500, 4000, 6300, 8000, 10000, 12500, 14000, 16000, 18000, 20000};
     std::vector<Band> mic;
     for (int b = 0; b < 20; ++b)
-        mic.push_back({b, isoThirds[b], b % 3 == 0 ? 3.0 : b % 3 == 1 ? -2.0 : 0.5,
+        mic.push_back({b, isoThirds[b],
+                       b % 3 == 0   ? 3.0
+                       : b % 3 == 1 ? -2.0
+                                    : 0.5,
                        BlockKind::NumberedCircle});
     // A low cut where band L sits ("HPF" over "L"), a high cut near band H.
     const std::vector<Band> output = {{0, 100, 0, BlockKind::Low},
@@ -173,13 +177,14 @@ TEST_F(PlotFixture, TextsOfCrowdedPlotsCoverNothing) {
     // Five bands within an octave at nearly the same gain.
     std::vector<Band> cluster;
     for (int b = 0; b < 5; ++b)
-        cluster.push_back({b, 800.0 * std::pow(2.0, b / 5.0), 2.0 + 0.3 * b,
-                           BlockKind::NumberedCircle});
+        cluster.push_back(
+            {b, 800.0 * std::pow(2.0, b / 5.0), 2.0 + 0.3 * b, BlockKind::NumberedCircle});
     const struct {
         const char* name;
         std::vector<Band> bands;
         int selected;
-    } cases[] = {{"mic page, show all", mic, 4}, {"output page", output, 0},
+    } cases[] = {{"mic page, show all", mic, 4},
+                 {"output page", output, 0},
                  {"cluster, show all", cluster, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,8 +216,9 @@ TEST_F(PlotFixture, TextsOfCrowdedPlotsCoverNothing) {
             for (int slot : crowded.MarkedBlocks())
                 EXPECT_FALSE(t.rect.intersects(crowded.MarkerBody(slot)))
                     << t.lines.join(' ').toStdString() << " over marker " << slot;
+            // Texts that touch read as one ("HLPF"): a pixel at least between them.
             for (size_t j = i + 1; j < texts.size(); ++j)
-                EXPECT_FALSE(t.rect.intersects(texts[j].rect))
+                EXPECT_FALSE(t.rect.adjusted(-1, -1, 1, 1).intersects(texts[j].rect))
                     << t.lines.join(' ').toStdString() << " over "
                     << texts[j].lines.join(' ').toStdString();
         }
