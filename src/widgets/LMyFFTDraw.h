@@ -154,7 +154,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         QPoint origin; // the top-left corner of the first line as drawn
         QStringList lines;
     };
-    std::vector<PlacedText> LaidOutTexts() const;
+    const std::vector<PlacedText>& LaidOutTexts() const;
     // A marker's body on the plot page (plot coordinates).
     QRect MarkerBody(int n) const;
     // %1 the label, %2 the frequency, %3 the Q and %4 the gain; the cut format takes %1, %2.
@@ -251,6 +251,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     // further away above, below and to the sides.
     std::vector<QPoint> ParamCandidates(int t, double gain, double x, QSize size,
                                         bool overlayPlacement) const;
+    std::vector<PlacedText> LayOutTexts() const;
     void PaintTexts(QPainter& p, const std::vector<PlacedText>& texts) const;
     // A marker's body drawn once per shape, colour and resolution.
     const QPixmap& MarkerSprite(bool round, uint32_t colour, qreal ratio) const;
@@ -267,6 +268,10 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
     mutable std::map<std::tuple<bool, uint32_t, qreal>, QPixmap> markerSprites_;
     QFont numberFont_, cutFont_, paramFont_;
+    mutable std::map<QString, QRect> labelInk_; // the marker labels' ink, measured once
+    // The texts as last laid out, and what they were laid out from.
+    mutable std::vector<PlacedText> texts_;
+    mutable std::vector<double> textsKey_;
     Overlay overlay_;
     int overlaySlot_ = -1;
     QString bandFormat_ = "Band %1: %2, Q %3, %4", cutFormat_ = "%1: %2";
