@@ -7,7 +7,7 @@ namespace kv90 {
 int LabelPlacer::Overlap(const QRect& r) const {
     int covered = 0;
     // Texts that touch read as one ("HLPF"): each keeps a little room around it.
-    const QRect padded = r.adjusted(-kGap, -kGap, kGap, kGap);
+    const QRect padded = r.adjusted(-kGapX, -kGapY, kGapX, kGapY);
     for (const QRect& t : taken_) {
         const QRect i = padded.intersected(t);
         if (!i.isEmpty()) covered += i.width() * i.height();

@@ -26,7 +26,9 @@ class LabelPlacer {
     // place: nothing when `optional`, else the candidate that covers the least.
     std::optional<QRect> Place(QSize size, const std::vector<QPoint>& candidates, bool optional);
 
-    static constexpr int kGap = 2; // pixels kept free between a text and anything else
+    // Pixels kept free between a text and anything else; more above and below than a
+    // text's own lines have, so texts of two bands stacked do not read as one.
+    static constexpr int kGapX = 3, kGapY = 5;
 
   private:
     int Overlap(const QRect& r) const;
