@@ -25,6 +25,9 @@ LMyFFTDraw::LMyFFTDraw(QWidget* parent) : QWidget(parent) {
     plotTitleFont_ = axisTitleFont_ = axisLabelFont_ = mouseCoordFont_ = PixelFont("Tahoma", 11);
     plotTitleColour_ = axisTitleColour_ = QColorOf(Vcl::Lime);
     axisLabelColour_ = QColorOf(Vcl::Yellow);
+    // Marker numbers, cut filter names and readouts, sized as the panel's 11 and 8 point texts.
+    numberFont_ = PixelFont("Tahoma", 15);
+    cutFont_ = paramFont_ = PixelFont("Tahoma", 11);
     resize(500, 250);
     // The band keys work on the plot itself, also after a click on its background.
     setFocusPolicy(Qt::StrongFocus);
@@ -40,6 +43,7 @@ bool LMyFFTDraw::StorePlot(std::vector<double> x, std::vector<double> y, int id,
         if (p->id != id) continue;
         // The same points again (a refresh redrawing an unchanged curve) need no drawing.
         if (p->x == x && p->y == y) return true;
+        if (p->x != x) p->columnsCurrent = false;
         p->x = std::move(x); // the colour and style stay as first given
         p->y = std::move(y);
         p->lineCurrent = false;
@@ -150,6 +154,7 @@ void LMyFFTDraw::DrawParam(int t, double gain, double x, float frequency, double
 void LMyFFTDraw::DrawCurveFill(int t, const double* values, int count) {
     overlay_.t = t;
     overlay_.curve.assign(values, values + std::max(count, 0));
+    overlay_.pointsCurrent = false;
     update(PlotRect());
 }
 

@@ -13,12 +13,14 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QPolygon>
 #include <QStaticText>
 #include <QWidget>
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace kv90 {
@@ -143,6 +145,18 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     // The marker's band in words: label, frequency, Q and gain (a cut filter: its frequency).
     QString BlockText(int n) const;
     QRect BlockRect(int n) const; // in this control's coordinates
+    // Where the texts go on the plot page (plot coordinates): marker labels, the selected
+    // band's readout and, with the parameter display on, the other bands' values.
+    struct PlacedText {
+        enum Role { MarkerLabel, Readout, Parameters } role = MarkerLabel;
+        int slot = -1;
+        QRect rect;    // where the letters are (their ink), which no other text may cover
+        QPoint origin; // the top-left corner of the first line as drawn
+        QStringList lines;
+    };
+    const std::vector<PlacedText>& LaidOutTexts() const;
+    // A marker's body on the plot page (plot coordinates).
+    QRect MarkerBody(int n) const;
     // %1 the label, %2 the frequency, %3 the Q and %4 the gain; the cut format takes %1, %2.
     void SetBlockTextFormats(const QString& band, const QString& cut);
 
@@ -162,6 +176,9 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         // or of the page's size and scales.
         std::vector<QPolygon> line;
         bool lineCurrent = false;
+        // The pixel column of each point: the x values rarely change, the y values often.
+        std::vector<int> columns;
+        bool columnsCurrent = false;
     };
     struct Block {
         double x = 0, y = 0;
@@ -181,6 +198,9 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         float frequency = 0;
         uint32_t colour = 0;
         std::vector<double> curve;
+        // The curve's pixel points, built once per change of the curve or the page.
+        mutable QPolygonF points;
+        mutable bool pointsCurrent = false;
     };
     struct Page {
         QPixmap pixmap;
@@ -225,8 +245,16 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     const QStaticText& LabelText(const QString& text, const QFont& font) const;
     void PaintStoredText(QPainter& p) const;
     void PaintOverlay(QPainter& p) const;
-    void ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
-                   uint32_t colour, bool overlayPlacement) const;
+    // The lines of a band's readout: Q, frequency and gain as its type has them.
+    static QStringList ParamLines(int t, double gain, double frequency, double q);
+    // Where a band's readout may go, best first: the usual place beside its marker, then
+    // further away above, below and to the sides.
+    std::vector<QPoint> ParamCandidates(int t, double gain, double x, QSize size,
+                                        bool overlayPlacement) const;
+    std::vector<PlacedText> LayOutTexts() const;
+    void PaintTexts(QPainter& p, const std::vector<PlacedText>& texts) const;
+    // A marker's body drawn once per shape, colour and resolution.
+    const QPixmap& MarkerSprite(bool round, uint32_t colour, qreal ratio) const;
     std::vector<double> GridValues(bool xAxis) const;
     QString XLabelText(double hertz) const;
     int PlotWidth() const { return pages_[kPlotPage].rect.width(); }
@@ -238,6 +266,12 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     std::vector<std::unique_ptr<PlotMember>> plots_;
     std::array<Block, kBlockCount> blocks_{};
     mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
+    mutable std::map<std::tuple<bool, uint32_t, qreal>, QPixmap> markerSprites_;
+    QFont numberFont_, cutFont_, paramFont_;
+    mutable std::map<QString, QRect> labelInk_; // the marker labels' ink, measured once
+    // The texts as last laid out, and what they were laid out from.
+    mutable std::vector<PlacedText> texts_;
+    mutable std::vector<double> textsKey_;
     Overlay overlay_;
     int overlaySlot_ = -1;
     QString bandFormat_ = "Band %1: %2, Q %3, %4", cutFormat_ = "%1: %2";

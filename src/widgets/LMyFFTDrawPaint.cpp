@@ -35,21 +35,6 @@ void TextAt(QPainter& p, int x, int y, const QString& text) {
     p.drawText(x, y + p.fontMetrics().ascent(), text);
 }
 
-QString FreqText(double hertz) {
-    char buf[48];
-    if (hertz >= 1000)
-        std::snprintf(buf, sizeof buf, "%4.2fKHz", hertz * 0.001);
-    else
-        std::snprintf(buf, sizeof buf, "%4.1fHz", hertz);
-    return QString::fromLatin1(buf);
-}
-
-QString Printf(const char* fmt, double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return QString::fromLatin1(buf);
-}
-
 } // namespace
 
 void LMyFFTDraw::paintEvent(QPaintEvent* event) {
@@ -129,7 +114,8 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
         RenderGrid(g, W, H);
         // Sizes and scales change with the grid: the lines are built again.
         for (auto& plot : plots_)
-            plot->lineCurrent = false;
+            plot->lineCurrent = plot->columnsCurrent = false;
+        overlay_.pointsCurrent = false;
     }
     QPainter p(&page.pixmap);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -188,22 +174,35 @@ void LMyFFTDraw::RenderGrid(QPainter& p, int W, int H) {
 }
 
 void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
+    const size_t n = plot.y.size();
+    if (!plot.columnsCurrent) {
+        plot.columns.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            plot.columns[i] = int(ScreenX(plot.x[i]));
+        plot.columnsCurrent = true;
+    }
     // Points far outside the page are only moved to: they end a run.
     plot.line.clear();
-    QPolygon run;
-    run.reserve(qsizetype(plot.y.size()));
+    QPolygon run(static_cast<qsizetype>(n));
+    QPoint* out = run.data();
+    qsizetype count = 0;
     auto flush = [&] {
-        if (run.size() > 1) CurveColumns::Reduce(run, W, plot.line);
-        run.clear();
+        if (count > 1) {
+            run.resize(count);
+            CurveColumns::Reduce(run, W, plot.line);
+            run.resize(qsizetype(n));
+            out = run.data();
+        }
+        count = 0;
     };
-    for (size_t i = 0; i < plot.y.size(); ++i) {
-        const int x = int(ScreenX(plot.x[i])), y = int(ScreenY(plot.y[i]));
+    for (size_t i = 0; i < n; ++i) {
+        const int x = plot.columns[i], y = int(ScreenY(plot.y[i]));
         if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) {
             flush();
             continue;
         }
         // Consecutive points on the same pixel add nothing to the line.
-        if (run.isEmpty() || run.last() != QPoint(x, y)) run.append(QPoint(x, y));
+        if (count == 0 || out[count - 1] != QPoint(x, y)) out[count++] = QPoint(x, y);
     }
     flush();
     plot.lineCurrent = true;
@@ -346,38 +345,63 @@ void LMyFFTDraw::PaintDecorations(QPainter& p) const {
     PaintBlocks(p);
     PaintStoredText(p);
     if (overlay_.shown) PaintOverlay(p);
+    PaintTexts(p, LaidOutTexts());
+}
+
+QRect LMyFFTDraw::MarkerBody(int n) const {
+    if (n < 0 || n >= kBlockCount) return {};
+    const Block& b = blocks_[size_t(n)];
+    return {int(ScreenX(b.x)) - 6, int(ScreenY(b.y)) - 6, 13, 13};
+}
+
+const QPixmap& LMyFFTDraw::MarkerSprite(bool round, uint32_t colour, qreal ratio) const {
+    const auto key = std::make_tuple(round, colour, ratio);
+    auto it = markerSprites_.find(key);
+    if (it != markerSprites_.end()) return it->second;
+    // The 7-pixel box drawn with a pen 5 pixels wide covers a 12-pixel circle or square (the
+    // hatched inside is all but hidden by the pen): filled at once, not stroked. Drawn at a
+    // whole-pixel offset, the sprite lights the pixels the shape itself would.
+    QPixmap sprite((QSizeF(13, 13) * ratio).toSize());
+    sprite.setDevicePixelRatio(ratio);
+    sprite.fill(Qt::transparent);
+    QPainter s(&sprite);
+    s.setPen(Qt::NoPen);
+    s.setBrush(QColorOf(colour));
+    const QRectF outer(0.5, 0.5, 12, 12);
+    if (round)
+        s.drawEllipse(outer);
+    else
+        s.drawRect(outer);
+    return markerSprites_.emplace(key, std::move(sprite)).first->second;
 }
 
 void LMyFFTDraw::PaintBlocks(QPainter& p) const {
-    const QFont numbers = SizedFont("Tahoma", 11), cuts = SizedFont("Tahoma", 8);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     for (int n = 0; n < kBlockCount; ++n) {
         const Block& b = blocks_[size_t(n)];
-        if (b.hidden) continue;
-        const int x = int(ScreenX(b.x)), y = int(ScreenY(b.y));
-        // The 7-pixel box drawn with a pen 5 pixels wide covers a 12-pixel circle or square
-        // (the hatched inside is all but hidden by the pen): filled at once, not stroked.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColorOf(b.colour));
-        const QRectF outer(x - 5.5, y - 5.5, 12, 12);
+        if (!b.used || b.hidden) continue;
         const int kind = int(b.kind);
-        if (kind == 0 || kind == 2 || kind == 3)
-            p.drawRect(outer);
-        else
-            p.drawEllipse(outer);
-        p.setPen(Qt::white);
-        if (kind == 2 || kind == 3) {
-            p.setFont(cuts);
-            p.drawStaticText(x - 8, y - 20, LabelText(kind == 2 ? "LPF" : "HPF", cuts));
-        } else {
-            p.setFont(numbers);
-            const QString label = kind <= 1 ? QString::number(n + 1) : QString("LMH"[kind - 4]);
-            p.drawStaticText(x - 3, y - 23, LabelText(label, numbers));
-        }
-        // The parameters of the other bands; the selected band shows its own text.
-        if (kind == 1 && showAllParams_ && (b.x != overlay_.x || b.y != overlay_.gain))
-            ShowParam(p, int(b.typeCode - 1.0), b.gain, b.x, b.frequency, b.q, Vcl::White, false);
+        const bool round = !(kind == 0 || kind == 2 || kind == 3);
+        p.drawPixmap(MarkerBody(n).topLeft(), MarkerSprite(round, b.colour, ratio));
     }
-    p.setBrush(Qt::NoBrush);
+}
+
+void LMyFFTDraw::PaintTexts(QPainter& p, const std::vector<PlacedText>& texts) const {
+    for (const PlacedText& t : texts) {
+        if (t.role == PlacedText::MarkerLabel) {
+            const BlockKind kind = blocks_[size_t(t.slot)].kind;
+            const QFont& font =
+                kind == BlockKind::LowPass || kind == BlockKind::HighPass ? cutFont_ : numberFont_;
+            p.setPen(Qt::white);
+            p.setFont(font);
+            p.drawStaticText(t.origin, LabelText(t.lines.front(), font));
+            continue;
+        }
+        p.setPen(QColorOf(t.role == PlacedText::Readout ? overlay_.colour : Vcl::White));
+        p.setFont(paramFont_);
+        for (int i = 0; i < t.lines.size(); ++i)
+            TextAt(p, t.origin.x(), t.origin.y() + 13 * i, t.lines[i]);
+    }
 }
 
 const QStaticText& LMyFFTDraw::LabelText(const QString& text, const QFont& font) const {
@@ -399,56 +423,32 @@ void LMyFFTDraw::PaintStoredText(QPainter& p) const {
     TextAt(p, storedText_.x, storedText_.y, storedText_.text);
 }
 
-void LMyFFTDraw::ShowParam(QPainter& p, int t, double gain, double x, double frequency, double q,
-                           uint32_t colour, bool overlayPlacement) const {
-    const int sx = int(ScreenX(x)), sy = int(ScreenY(gain));
-    p.setPen(QColorOf(colour));
-    p.setFont(SizedFont("Tahoma", 8));
-    QStringList lines;
-    const QString f = FreqText(frequency), g = Printf("%4.1fdB", gain);
-    if (t == 0)
-        lines << Printf("Q:%4.2f", q) << f << g;
-    else if (t == 1 || t == 2)
-        lines << f << g;
-    else
-        lines << f;
-    std::vector<int> ys;
-    if (gain > 0) {
-        for (int i = 0; i < lines.size(); ++i)
-            ys.push_back(sy + 20 + 13 * i);
-    } else if (!overlayPlacement && (t == 1 || t == 2)) {
-        ys = {sy - 46, sy - 33};
-    } else {
-        for (int i = 0; i < lines.size(); ++i)
-            ys.push_back(sy - 43 - 13 * int(lines.size() - 1 - i));
-    }
-    for (int i = 0; i < lines.size(); ++i)
-        TextAt(p, sx - 20, ys[size_t(i)], lines[i]);
-}
-
 void LMyFFTDraw::PaintOverlay(QPainter& p) const {
     const Overlay& o = overlay_;
-    ShowParam(p, o.t, o.gain, o.x, o.frequency, o.q, o.colour, true);
     if (o.curve.empty()) return;
     const double W = PlotWidth(), H = PlotHeight();
     // The band's own curve through its integer pixels. Neighbouring points lie a pixel or so
     // apart, where a cardinal spline and the straight segments light the same pixels; the
     // segments cost a fraction of the spline. (Merging flat stretches would blend a few joint
     // pixels of the translucent pen once instead of twice: the points stay as they are.)
-    QPolygonF pts;
-    pts.reserve(qsizetype(o.curve.size()));
-    const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
-    // Only the points over the page and one beyond each edge: the closing segments run outside
-    // the page either way, so the same pixels are lit.
-    const size_t first =
-        size_t(std::clamp(std::floor(std::min(xMin_, xMax_)) - 1, 0.0, double(o.curve.size() - 1)));
-    const size_t last =
-        size_t(std::clamp(std::ceil(std::max(xMin_, xMax_)) + 1, 0.0, double(o.curve.size() - 1)));
-    for (size_t i = first; i <= last; ++i) {
-        const QPointF pt(std::trunc(sx * (double(i) - xMin_)),
-                         std::trunc(H - sy * (o.curve[i] - yMin_)));
-        if (pts.empty() || pts.back() != pt) pts.push_back(pt);
+    if (!o.pointsCurrent) {
+        QPolygonF& pts = o.points;
+        pts.clear();
+        pts.reserve(qsizetype(o.curve.size()));
+        const double sx = W / (xMax_ - xMin_), sy = H / (yMax_ - yMin_);
+        // Only the points over the page and one beyond each edge: the closing segments run
+        // outside the page either way, so the same pixels are lit.
+        const double end = double(o.curve.size() - 1);
+        const size_t first = size_t(std::clamp(std::floor(std::min(xMin_, xMax_)) - 1, 0.0, end));
+        const size_t last = size_t(std::clamp(std::ceil(std::max(xMin_, xMax_)) + 1, 0.0, end));
+        for (size_t i = first; i <= last; ++i) {
+            const QPointF pt(std::trunc(sx * (double(i) - xMin_)),
+                             std::trunc(H - sy * (o.curve[i] - yMin_)));
+            if (pts.empty() || pts.back() != pt) pts.push_back(pt);
+        }
+        o.pointsCurrent = true;
     }
+    QPolygonF pts = o.points;
     const QColor grey = QColorOf(kOverlayGrey, kOverlayAlpha);
     p.setPen(QPen(grey, 1.0));
     p.setBrush(Qt::NoBrush);

@@ -1,11 +1,12 @@
 // Response plot: labels and layout, grid colours, plot ids, markers and the overlay.
 #include "widgets/LMyFFTDraw.h"
 
-#include "widgets/VclColor.h"
 #include "response/Plot.h"
+#include "widgets/VclColor.h"
 
 #include <QApplication>
 #include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -147,4 +148,81 @@ TEST_F(PlotFixture, LabelsThatDoNotFitAreSwitchedOff) {
     Grab();
     EXPECT_TRUE(draw.ShowXLabel());
     EXPECT_TRUE(draw.ShowYLabel());
+}
+
+// Crowded plots as the pages show them: no text covers another text or a marker, every marker
+// keeps its label, the selected band's readout is shown (once: not again among the other
+// bands' values) and all of it stays on the plot.
+TEST_F(PlotFixture, TextsOfCrowdedPlotsCoverNothing) {
+    struct Band {
+        int slot;
+        double hertz, gain;
+        BlockKind kind;
+    };
+    const double isoThirds[] = {25,   40,   63,   100,  160,   250,   400,   630,   1000,  1600,
+                                2500, 4000, 6300, 8000, 10000, 12500, 14000, 16000, 18000, 20000};
+    std::vector<Band> mic;
+    for (int b = 0; b < 20; ++b)
+        mic.push_back({b, isoThirds[b],
+                       b % 3 == 0   ? 3.0
+                       : b % 3 == 1 ? -2.0
+                                    : 0.5,
+                       BlockKind::NumberedCircle});
+    // A low cut where band L sits ("HPF" over "L"), a high cut near band H.
+    const std::vector<Band> output = {{0, 100, 0, BlockKind::Low},
+                                      {1, 1000, 4, BlockKind::Mid},
+                                      {2, 8000, 0, BlockKind::High},
+                                      {3, 100, 0, BlockKind::HighPass},
+                                      {4, 9000, 0, BlockKind::LowPass}};
+    // Five bands within an octave at nearly the same gain.
+    std::vector<Band> cluster;
+    for (int b = 0; b < 5; ++b)
+        cluster.push_back(
+            {b, 800.0 * std::pow(2.0, b / 5.0), 2.0 + 0.3 * b, BlockKind::NumberedCircle});
+    const struct {
+        const char* name;
+        std::vector<Band> bands;
+        int selected;
+    } cases[] = {{"mic page, show all", mic, 4},
+                 {"output page", output, 0},
+                 {"cluster, show all", cluster, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LMyFFTDraw crowded;
+        crowded.resize(1030, 231);
+        crowded.ApplyChannelPlotSettings();
+        crowded.grab();
+        Plot plot(&crowded);
+        for (const Band& b : c.bands) {
+            plot.SetSection(b.slot, b.gain, b.hertz, 2.0, SectionType::Peak);
+            if (b.kind == BlockKind::HighPass || b.kind == BlockKind::LowPass)
+                crowded.DrawBlock(0.0, ResponseGrid::Position(b.hertz), Vcl::White, b.slot, false,
+                                  b.kind);
+            else
+                plot.DrawBandMarker(b.slot, b.gain, b.kind);
+        }
+        const Band& selected = c.bands[size_t(c.selected)];
+        plot.ShowBandOverlay(0, selected.slot, selected.gain, 2.0);
+        crowded.SetParameterDisplay(true);
+
+        const auto texts = crowded.LaidOutTexts();
+        const QRect page(QPoint(0, 0), crowded.PlotRect().size());
+        size_t labels = 0, readouts = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto& t = texts[i];
+            labels += t.role == LMyFFTDraw::PlacedText::MarkerLabel;
+            readouts += t.role == LMyFFTDraw::PlacedText::Readout;
+            EXPECT_TRUE(page.contains(t.rect)) << t.lines.join(' ').toStdString();
+            for (int slot : crowded.MarkedBlocks())
+                EXPECT_FALSE(t.rect.intersects(crowded.MarkerBody(slot)))
+                    << t.lines.join(' ').toStdString() << " over marker " << slot;
+            // Texts that touch read as one ("HLPF"): a pixel at least between them.
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(t.rect.adjusted(-1, -1, 1, 1).intersects(texts[j].rect))
+                    << t.lines.join(' ').toStdString() << " over "
+                    << texts[j].lines.join(' ').toStdString();
+        }
+        EXPECT_EQ(labels, c.bands.size());
+        EXPECT_EQ(readouts, 1u);
+    }
 }
