@@ -49,6 +49,23 @@ Bytes Slurp(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Keeps a simulator's terminal number taken after the simulator closed it: ctest runs other
+// suites at the same time, and one of their simulators given the same /dev/pts number would
+// answer a tool that opens the path again (after a restart) in place of the box that left.
+class TerminalHold {
+  public:
+    explicit TerminalHold(const std::string& path)
+        : fd_(path.empty() ? -1 : open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~TerminalHold() {
+        if (fd_ >= 0) close(fd_);
+    }
+    TerminalHold(const TerminalHold&) = delete;
+    TerminalHold& operator=(const TerminalHold&) = delete;
+
+  private:
+    int fd_;
+};
+
 class DeviceFaults : public ::testing::TestWithParam<Medium> {
   protected:
     static void SetUpTestSuite() { EnsureCoreApplication(); }
@@ -89,6 +106,7 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
     for (const StopPoint& p : points) {
         SCOPED_TRACE(p.what);
         SimService sim(OutageAt(p.code, p.occurrence));
+        const TerminalHold hold(GetParam() == Medium::Pty ? sim.PtyPath() : std::string());
         const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "0"});
         sim.Stop();
         ASSERT_TRUE(sim.Faults().Vanished());
