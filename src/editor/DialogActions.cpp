@@ -180,10 +180,8 @@ void DialogActions::ShowThresholdOnPage(int channel, int position) {
         QString("isCompThreshold%1").arg(QString::fromStdString(ChannelSuffix(channel))));
     if (!slider) return;
     // Shown, not sent: the dialog sends the compressor as a whole.
-    const bool was = window_.refreshing_;
-    window_.refreshing_ = true;
+    const RefreshFrame::Scope quiet = window_.Refresh().Quiet();
     slider->setValue(position);
-    window_.refreshing_ = was;
 }
 
 void DialogActions::ShowHelp(HelpViewer::Document document) {

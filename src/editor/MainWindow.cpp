@@ -492,7 +492,7 @@ QString MainWindow::LinkActivity() const {
 }
 
 void MainWindow::RefreshAll() {
-    if (session_) refresh_.Run(refreshing_);
+    if (session_) refresh_.Run();
 }
 
 void MainWindow::RefreshMicPages() {
@@ -513,8 +513,7 @@ void MainWindow::RefreshPart(std::initializer_list<int> orders,
     for (int ch = 0; ch < kChannelCount; ++ch)
         selected[size_t(ch)] = eq ? eq->SelectedBand(ch) : -1;
     for (int order : orders)
-        refresh_.RunOrder(order, refreshing_);
-    refreshing_ = false;
+        refresh_.RunOrder(order);
     if (!eq) return;
     eq->RedrawChannels(channels);
     // Filling a band editor moves its row marker to band 1: each goes back to its band.

@@ -96,7 +96,7 @@ class MainWindow : public QMainWindow,
     QString Feedback() const;
     QString LinkActivity() const;
     // --- ModelView ---
-    bool IsRefreshing() const override { return refreshing_; }
+    bool IsRefreshing() const override { return refresh_.Refreshing(); }
     void RefreshAll() override;
     // The microphone pages, or the effect page, from the model: the other pages keep what
     // they show, and every channel keeps its selected band.
@@ -114,9 +114,6 @@ class MainWindow : public QMainWindow,
     void SetSettingsChooser(std::function<void(std::function<void(SettingsSource)>)> chooser) {
         settingsChooser_ = std::move(chooser);
     }
-
-    // While set, the model's setters store without sending and guarded handlers do nothing.
-    bool refreshing_ = false;
 
   Q_SIGNALS:
     void PageChanged(int page);

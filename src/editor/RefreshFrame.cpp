@@ -2,22 +2,20 @@
 
 namespace kv90 {
 
-void RefreshFrame::Run(bool& refreshing) const {
-    refreshing = true;
+void RefreshFrame::Run() {
+    refreshing_ = true;
     for (const auto& [order, step] : steps_)
         if (order != kOutputs) step();
-    refreshing = false;
+    refreshing_ = false;
     for (const auto& [order, step] : redraws_)
         step();
 }
 
-void RefreshFrame::RunOrder(int order, bool& refreshing) const {
-    const bool was = refreshing;
-    refreshing = true;
+void RefreshFrame::RunOrder(int order) {
+    const Scope quiet(refreshing_);
     const auto [first, last] = steps_.equal_range(order);
     for (auto it = first; it != last; ++it)
         it->second();
-    refreshing = was;
 }
 
 } // namespace kv90

@@ -1,6 +1,7 @@
 // The whole-window refresh: every control family adds a step that writes the model onto its
-// controls (run with the window's `refreshing` set, so the model's setters send nothing), and
-// the curves are rebuilt once at the end, with the flag cleared.
+// controls (run with the `refreshing` flag set, so the model's setters send nothing), and
+// the curves are rebuilt once at the end, with the flag cleared. The flag lives here only:
+// anything else that writes controls without sending opens a Scope.
 #pragma once
 
 #include <functional>
@@ -37,13 +38,31 @@ class RefreshFrame {
     // Curves and other redraws that run after the flag is cleared.
     void AddRedraw(Step step) { redraws_.emplace(0, std::move(step)); }
 
-    // Runs every step but those of kOutputs with `refreshing` set, clears it, then runs the
+    // While set, the model's setters store without sending and guarded handlers do nothing.
+    bool Refreshing() const { return refreshing_; }
+
+    // Sets the flag for as long as it lives and then puts back what it found.
+    class Scope {
+      public:
+        explicit Scope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+        ~Scope() { flag_ = was_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        bool& flag_;
+        bool was_;
+    };
+    [[nodiscard]] Scope Quiet() { return Scope(refreshing_); }
+
+    // Runs every step but those of kOutputs with the flag set, clears it, then runs the
     // redraws.
-    void Run(bool& refreshing) const;
-    // Runs the steps of one order with `refreshing` set; leaves the flag as it found it.
-    void RunOrder(int order, bool& refreshing) const;
+    void Run();
+    // Runs the steps of one order with the flag set; leaves the flag as it found it.
+    void RunOrder(int order);
 
   private:
+    bool refreshing_ = false;
     std::multimap<int, Step> steps_;
     std::multimap<int, Step> redraws_;
 };

@@ -263,9 +263,10 @@ TEST(EqEditing, WhileRefreshingAnEditIsStoredButNeitherSentNorDrawn) {
     EqRig r;
     r.Show(1);
     const size_t mark = r.Mark();
-    r.Window().refreshing_ = true;
-    r.Editor(1)->SetGainValue(0, 5.0);
-    r.Window().refreshing_ = false;
+    {
+        const RefreshFrame::Scope quiet = r.Window().Refresh().Quiet();
+        r.Editor(1)->SetGainValue(0, 5.0);
+    }
     PumpFor(30);
     EXPECT_EQ(r.Model().GetBand(ChannelIndex::InB, 0).gainFreq & 0xFFFF, 170u);
     EXPECT_TRUE(r.Sent(mark, Code::Peq).empty());

@@ -36,8 +36,8 @@ bool ControlFamily::Alive() const {
     return window_.HasSession();
 }
 
-bool& ControlFamily::RefreshingFlag() {
-    return window_.refreshing_;
+RefreshFrame& ControlFamily::Frame() {
+    return window_.Refresh();
 }
 
 void ControlFamily::Send(const LCmd& message, bool append) {

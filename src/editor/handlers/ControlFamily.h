@@ -4,6 +4,7 @@
 // the model's change notifications, so a value changed elsewhere (undo, a dialog) shows too.
 #pragma once
 
+#include "editor/RefreshFrame.h"
 #include "model/ModelObserver.h"
 
 #include <QObject>
@@ -38,14 +39,11 @@ class ControlFamily : public QObject, public ModelObserver {
     bool Refreshing() const;
     // False once the window is closing (its session gone): late events change nothing.
     bool Alive() const;
-    // Runs `change` with the window's `refreshing` set, so the setters it calls store without
+    // Runs `change` with the refresh's flag set, so the setters it calls store without
     // sending; the flag is left as it was.
     template <class F> void Quietly(F&& change) {
-        bool& flag = RefreshingFlag();
-        const bool was = flag;
-        flag = true;
+        const RefreshFrame::Scope quiet = Frame().Quiet();
         change();
-        flag = was;
     }
     // Sends a command the model has no setter for, unless the window is refreshing.
     void Send(const LCmd& message, bool append);
@@ -60,7 +58,7 @@ class ControlFamily : public QObject, public ModelObserver {
     static void ShowValue(QSlider* slider, QWidget* field, const QString& text);
 
   private:
-    bool& RefreshingFlag();
+    RefreshFrame& Frame();
 
     MainWindow& window_;
     QWidget* root_;

@@ -122,15 +122,12 @@ void EqFamilies::Fill(int channel) {
 }
 
 void EqFamilies::FillChannels(std::initializer_list<int> channels) {
-    bool& refreshing = Window().refreshing_;
-    const bool outer = refreshing;
     bands_->DiscardPending();
     cuts_->DiscardPending();
     drag_->DiscardPending();
-    refreshing = true;
+    const RefreshFrame::Scope quiet = Window().Refresh().Quiet();
     for (int ch : channels)
         if (ch >= 0 && ch <= 8) Fill(ch);
-    refreshing = outer;
 }
 
 void EqFamilies::RedrawChannels(std::initializer_list<int> channels) {

@@ -87,7 +87,7 @@ void OutputModeFamily::ShowButtons(int mode) {
 }
 
 void OutputModeFamily::RefreshOutputs() {
-    Window().Refresh().RunOrder(RefreshFrame::kOutputs, Window().refreshing_);
+    Window().Refresh().RunOrder(RefreshFrame::kOutputs);
     for (int ch = 3; ch <= 6; ++ch)
         Window().GetCurves().RebuildChannel(ch);
 }
@@ -104,7 +104,7 @@ void OutputModeFamily::Refresh() {
         EnableOutputEditing(false);
     } else {
         // Runs inside the whole-window refresh; its curves are rebuilt at its end.
-        Window().Refresh().RunOrder(RefreshFrame::kOutputs, Window().refreshing_);
+        Window().Refresh().RunOrder(RefreshFrame::kOutputs);
         EnableOutputEditing(true);
     }
     if (micEqBypass_) micEqBypass_->SetActive(Model().image.system.micEqBypass != 0);
