@@ -76,10 +76,15 @@ TEST(DiscoveryTest, EachRoomIsOneDeviceWithTheMainControls) {
         EXPECT_TRUE(j.contains("name") && j.contains("state_topic")) << m.topic;
         EXPECT_EQ(j["availability"][0]["topic"], "site/floor-2/controllers/ctl");
         const std::string component = m.topic.substr(14, m.topic.find('/', 14) - 14);
-        if (component != "binary_sensor")
+        if (component != "binary_sensor") {
             EXPECT_EQ(j["command_topic"], j["state_topic"].get<std::string>() + "/set");
-        if (component == "select") EXPECT_FALSE(j["options"].empty());
-        if (component == "number") EXPECT_LT(j["min"].get<double>(), j["max"].get<double>());
+        }
+        if (component == "select") {
+            EXPECT_FALSE(j["options"].empty());
+        }
+        if (component == "number") {
+            EXPECT_LT(j["min"].get<double>(), j["max"].get<double>());
+        }
     }
     const std::string n = "homeassistant/";
     const std::string node = "/kv90mix_site_floor-2_bar/";

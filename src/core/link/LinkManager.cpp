@@ -18,7 +18,7 @@ constexpr uint32_t kFirstNewFirmwareDate = 20150725;
 
 LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFactory& channels,
                          LinkTimings timings)
-    : model_(model), views_(views), channels_(channels), t_(timings) {
+    : model_(model), views_(views), channels_(channels), t_(timings), unlock_(UnlockHooks(), t_) {
     model_.SetHost(this);
     auto oneShot = [](QTimer& timer, auto handler) {
         timer.setSingleShot(true);
@@ -40,7 +40,6 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     });
     oneShot(tmProcessShow_, [this] { Progress().ShowProgress(true); });
     oneShot(tmUpload_, [this] { SaveUpload(); });
-    oneShot(tmLockPrompt_, [this] { LockPrompt(); });
     oneShot(tmComScan_, [this] { ComScan(); });
     oneShot(tmPolling_, [this] { Poll(); });
     oneShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
@@ -54,12 +53,7 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     oneShot(tmRunComConnect_, [this] { OpenSerialLink(); });
     oneShot(tmRunUsbConnect_, [this] { OpenUsbLink(); });
     oneShot(tmRunNetConnect_, [this] { OpenNetLink(); });
-    oneShot(tmCheck_, [this] { UnlockTick(); });
     oneShot(tmSequenceWatch_, [this] { SequenceStuck(); });
-    oneShot(tmCmd_, [this] {
-        Unlock().CloseUnlockDialog();
-        ReadUnit();
-    });
 
     // The level requests go out in replace mode, so a slow box never piles them up.
     tmInLevelDet_.setInterval(t_.levelRequest);
@@ -83,6 +77,25 @@ template <class Role> Role& Played(Role* player) {
     return player ? *player : nobody;
 }
 } // namespace
+
+LinkUnlock::Hooks LinkManager::UnlockHooks() {
+    return {
+        .send =
+            [this](const std::string& password) {
+                SendCommand(CM_MCS_PASS_SUBMIT(deviceAddress_, password), true);
+            },
+        .stillLocked = [this] { return operationState_ == OperationState::Locked; },
+        .unlocked = [this] { ReadUnit(); },
+        .givenUp =
+            [this] {
+                EndSequence(Outcome::Cancelled, "the box is locked");
+                StartSingleShot(tmDisconnect_, t_.disconnect);
+            },
+        .ended = [this](const SequenceResult& result) { Listener().SequenceEnded(result); },
+        .prompt = [this]() -> UnlockPrompt& { return Unlock(); },
+        .messages = [this]() -> MessageView& { return Messages(); },
+    };
+}
 
 const TextSource& LinkManager::Texts() const {
     static const TextSource keys;
@@ -290,7 +303,7 @@ void LinkManager::ShowUnlinkedWindow() {
 }
 
 void LinkManager::DropLink(const std::string& why) {
-    EndUnlock(Outcome::Failed, why);
+    unlock_.End(Outcome::Failed, why);
     std::string stateSid;
     std::string reason = why + BoxStateNote(&stateSid);
     EndSequence(Outcome::Failed, std::move(reason), "SID_LINK_BROKEN", std::move(stateSid));
@@ -392,7 +405,7 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         OnDownloadBlock(p);
         break;
     case Reply::PassResult:
-        if (p.size() >= 2 && p[0] == 0) unlockResult_ = p[1];
+        if (p.size() >= 2 && p[0] == 0) unlock_.Verdict(p[1]);
         SequenceProgressed();
         break;
     case Reply::Levels:
@@ -476,7 +489,7 @@ void LinkManager::OnLockStatus(Payload p) {
     SequenceProgressed();
     if (p.size() > 5 && p[5] != 0) {
         operationState_ = OperationState::Locked;
-        StartSingleShot(tmLockPrompt_, netLink_ ? t_.lockPromptNet : t_.lockPrompt);
+        unlock_.BoxLocked(netLink_ != nullptr);
         return;
     }
     ReadUnit();

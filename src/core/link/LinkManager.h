@@ -11,6 +11,7 @@
 #include "link/LinkChannel.h"
 #include "link/LinkSequence.h"
 #include "link/LinkTimings.h"
+#include "link/LinkUnlock.h"
 #include "link/LinkViews.h"
 #include "link/ReconnectPolicy.h"
 #include "link/SequenceDeadline.h"
@@ -151,8 +152,8 @@ class LinkManager : public LinkOwner, public ModelHost {
     // --- operation lock ---
     void SetLock(const std::string& password);
     // The unlock dialog's OK and Cancel.
-    void SubmitUnlock(const std::string& password);
-    void CancelUnlock();
+    void SubmitUnlock(const std::string& password) { unlock_.Submit(password); }
+    void CancelUnlock() { unlock_.Cancel(); }
 
     // --- LinkOwner ---
     void OnLinkFrame(const Bytes& frame, uint32_t elapsedMs, FrameId answered) override;
@@ -194,13 +195,14 @@ class LinkManager : public LinkOwner, public ModelHost {
     UnlockPrompt& Unlock() const;
     UnitFileChooser& Files() const;
     LinkListener& Listener() const;
+    // What the unlock exchange needs of this link.
+    LinkUnlock::Hooks UnlockHooks();
 
     // Sequences: one at a time (the unlock runs inside the unit read). `size` bounds how long
     // it may take (see SequenceDeadline); the default comes from the sequence's kind.
     void BeginSequence(Sequence sequence, std::optional<SequenceSize> size = std::nullopt);
     void EndSequence(Outcome outcome, std::string reason = {}, std::string sid = {},
                      std::string stateSid = {});
-    void EndUnlock(Outcome outcome, std::string reason);
     SequenceSize SizeOf(Sequence sequence) const;
     void StartDeadline(const SequenceSize& size);
     // Link lost: unlink, report, show the dialog. `why` starts the failure's reason.
@@ -280,8 +282,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     void ComScan();
     void ScanStep();
     void Poll();
-    void LockPrompt();
-    void UnlockTick();
 
     LUnitControl& model_;
     LinkViews views_;
@@ -299,7 +299,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool linked_ = false;
     OperationState operationState_ = OperationState::Idle;
     std::optional<Sequence> active_;
-    bool unlockActive_ = false;
     bool askingSource_ = false; // the settings question is open
     int linkGeneration_ = 0;    // grows when a transport closes: late answers are stale
     bool keepEditorSettings_ = false;
@@ -346,24 +345,20 @@ class LinkManager : public LinkOwner, public ModelHost {
     std::vector<std::array<uint8_t, kPresetRecordSize>> downloadRecords_;
     std::array<uint8_t, kUploadBlockSize> blockBuffer_{};
 
-    // Unlock dialog.
-    int checkCount_ = 0;
-    int unlockResult_ = 255;
-
     // Main window timers.
     QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_, tmUpload_,
-        tmInLevelDet_, tmLockPrompt_, tmComScan_, tmPolling_, tmLockClose_;
+        tmInLevelDet_, tmComScan_, tmPolling_, tmLockClose_;
     // Connection dialog timers.
     QTimer tmConnect_, tmScanLinkBroken_, tmWatchDog_, tmRunComConnect_, tmRunUsbConnect_,
         tmRunNetConnect_;
-    // Unlock dialog timers.
-    QTimer tmCheck_, tmCmd_;
     // The sequence watch (see SequenceProgressed) and its overall bound.
     QTimer tmSequenceWatch_;
     SequenceDeadline deadline_{[this] { SequenceOverdue(); }};
     FrameId sentAtBegin_ = 0;    // newestSent_ when the sequence began
     QElapsedTimer lastReply_;    // since the box last answered anything
     QElapsedTimer watchStarted_; // since the sequence last moved on
+
+    LinkUnlock unlock_;
 };
 
 } // namespace kv90

@@ -78,7 +78,7 @@ void LinkManager::SequenceProgressed() {
 }
 
 bool LinkManager::WaitingOnUser() const {
-    return operationState_ == OperationState::Locked || unlockActive_ || askingSource_;
+    return operationState_ == OperationState::Locked || unlock_.Active() || askingSource_;
 }
 
 void LinkManager::SequenceStuck() {
@@ -148,12 +148,6 @@ void LinkManager::EndSequence(Outcome outcome, std::string reason, std::string s
     // The box is restarting: the link it had ends (the next one reads what it holds now).
     if (result.sequence == Sequence::Restart) StartSingleShot(tmDisconnect_, t_.disconnect);
     Listener().SequenceEnded(result);
-}
-
-void LinkManager::EndUnlock(Outcome outcome, std::string reason) {
-    if (!unlockActive_) return;
-    if (outcome != Outcome::Failed || reason != "wrong password") unlockActive_ = false;
-    Listener().SequenceEnded({Sequence::Unlock, outcome, std::move(reason), {}, {}});
 }
 
 void LinkManager::EndWhenAnswered() {

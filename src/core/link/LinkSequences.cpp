@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLinkMissLimitLong = 15;
 constexpr int kLastRecord = kPresetRecordCount; // 17
-constexpr int kUnlockTicks = 30;
 
 std::string PaddedName(const std::string& name) {
     std::string padded = name.substr(0, 7);
@@ -429,53 +428,6 @@ void LinkManager::SetLock(const std::string& password) {
     SendCommand(CM_MCS_SET_LOCK(deviceAddress_, password), true);
     EndWhenAnswered();
     StartSingleShot(tmLockClose_, t_.lockClose);
-}
-
-void LinkManager::LockPrompt() {
-    if (operationState_ != OperationState::Locked) return;
-    unlockActive_ = true;
-    Unlock().ShowUnlockDialog();
-}
-
-void LinkManager::SubmitUnlock(const std::string& password) {
-    SendCommand(CM_MCS_PASS_SUBMIT(deviceAddress_, password), true);
-    checkCount_ = 0;
-    unlockResult_ = 255;
-    StartSingleShot(tmCheck_, t_.unlockTick);
-}
-
-void LinkManager::UnlockTick() {
-    ++checkCount_;
-    switch (unlockResult_) {
-    case 0:
-        Messages().ShowMessage("Password Error!!");
-        Unlock().ResetUnlockField();
-        EndUnlock(Outcome::Failed, "wrong password");
-        break;
-    case 1:
-        EndUnlock(Outcome::Done, {});
-        StartSingleShot(tmCmd_, t_.unlockTick);
-        break;
-    case 255:
-        if (checkCount_ <= kUnlockTicks) {
-            StartSingleShot(tmCheck_, t_.unlockTick);
-        } else {
-            Messages().ShowMessage("Check Time Out!");
-            EndUnlock(Outcome::Failed, "the box did not answer the password");
-            CancelUnlock();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void LinkManager::CancelUnlock() {
-    EndUnlock(Outcome::Cancelled, "cancelled");
-    EndSequence(Outcome::Cancelled, "the box is locked");
-    tmCheck_.stop();
-    StartSingleShot(tmDisconnect_, t_.disconnect);
-    Unlock().CloseUnlockDialog();
 }
 
 } // namespace kv90
