@@ -18,7 +18,8 @@ constexpr uint32_t kFirstNewFirmwareDate = 20150725;
 
 LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFactory& channels,
                          LinkTimings timings)
-    : model_(model), views_(views), channels_(channels), t_(timings), unlock_(UnlockHooks(), t_) {
+    : model_(model), views_(views), channels_(channels), t_(timings), unlock_(UnlockHooks(), t_),
+      scanner_(ScannerHooks(), channels, t_) {
     model_.SetHost(this);
     auto oneShot = [](QTimer& timer, auto handler) {
         timer.setSingleShot(true);
@@ -30,7 +31,7 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     oneShot(tmDisconnect_, [this] {
         if (HasTransport()) {
             Disconnect();
-            ReportLinkBroken();
+            scanner_.LinkBroken();
         }
         if (std::exchange(relinkAfterDisconnect_, false)) StartRelinking("SID_ST_RESTART_WAIT");
     });
@@ -43,16 +44,6 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     oneShot(tmComScan_, [this] { ComScan(); });
     oneShot(tmPolling_, [this] { Poll(); });
     oneShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
-    oneShot(tmConnect_, [this] { ScanStep(); });
-    oneShot(tmScanLinkBroken_, [this] {
-        Scan().SetScanButtonsEnabled(true);
-        Scan().SetScanText(Text("SID_LINK_BROKEN"));
-        Scan().SetScanCounter("");
-    });
-    oneShot(tmWatchDog_, [this] { StartSingleShot(tmConnect_, t_.scanStep); });
-    oneShot(tmRunComConnect_, [this] { OpenSerialLink(); });
-    oneShot(tmRunUsbConnect_, [this] { OpenUsbLink(); });
-    oneShot(tmRunNetConnect_, [this] { OpenNetLink(); });
     oneShot(tmSequenceWatch_, [this] { SequenceStuck(); });
 
     // The level requests go out in replace mode, so a slow box never piles them up.
@@ -94,6 +85,31 @@ LinkUnlock::Hooks LinkManager::UnlockHooks() {
         .ended = [this](const SequenceResult& result) { Listener().SequenceEnded(result); },
         .prompt = [this]() -> UnlockPrompt& { return Unlock(); },
         .messages = [this]() -> MessageView& { return Messages(); },
+    };
+}
+
+LinkScanner::Hooks LinkManager::ScannerHooks() {
+    using Medium = LinkScanner::Medium;
+    return {
+        .open =
+            [this](Medium medium) {
+                if (medium == Medium::Usb) OpenUsbLink();
+                if (medium == Medium::Net) OpenNetLink();
+                if (medium == Medium::Serial) OpenSerialLink();
+            },
+        .serialPort = [this](const std::string& port) { comPortName_ = port; },
+        .linkIp = [this] { return linkIp_; },
+        .closeTransport = [this] { Disconnect(); },
+        .nothingFound =
+            [this](bool relink) {
+                if (relink)
+                    ScheduleRelink();
+                else
+                    Listener().LinkBroken();
+            },
+        .closeProgress = [this] { Progress().CloseProgress(); },
+        .view = [this]() -> ConnectionView& { return Scan(); },
+        .text = [this](std::string_view sid) { return Text(sid); },
     };
 }
 
@@ -215,7 +231,7 @@ void LinkManager::LinkButtonClick() {
     }
     deviceAddress_ = Address::Box;
     maxUnitAddress_ = 1;
-    RestartScan();
+    scanner_.Restart();
     Scan().ShowScanDialog();
 }
 
@@ -225,7 +241,7 @@ void LinkManager::OpenSerialLink() {
     CloseChannel(serialLink_);
     serialLink_ = channels_.OpenSerial(comPortName_, *this);
     if (!serialLink_) {
-        ReportLinkBroken();
+        scanner_.LinkBroken();
         return;
     }
     unitCounter_ = 0;
@@ -241,7 +257,7 @@ void LinkManager::OpenUsbLink() {
     CloseChannel(usbLink_);
     usbLink_ = channels_.OpenUsb(*this);
     if (!usbLink_) {
-        ReportResult(false);
+        scanner_.Result(false);
         return;
     }
     unitCounter_ = 0;
@@ -256,7 +272,7 @@ void LinkManager::OpenNetLink() {
     CloseChannel(netLink_);
     netLink_ = channels_.OpenNet(*this);
     if (!netLink_) {
-        ReportResult(false);
+        scanner_.Result(false);
         return;
     }
     unitCounter_ = 0;
@@ -281,7 +297,7 @@ void LinkManager::Disconnect() {
     EndSequence(Outcome::Failed, "the link was closed before the box confirmed the end");
     CloseOpenChannel();
     connecting_ = false;
-    if (!deviceFound_) return;
+    if (!scanner_.DeviceFound()) return;
     ShowUnlinkedWindow();
 }
 
@@ -309,7 +325,7 @@ void LinkManager::DropLink(const std::string& why) {
     EndSequence(Outcome::Failed, std::move(reason), "SID_LINK_BROKEN", std::move(stateSid));
     Disconnect();
     Scan().SetScanProgress(-1, 0);
-    ReportLinkBroken();
+    scanner_.LinkBroken();
     if (autoRelink_)
         StartRelinking("SID_ST_LINK_LOST_WAIT");
     else
@@ -327,7 +343,7 @@ void LinkManager::OnLinkEvent(int code, int /*detail*/) {
     if (code == 0 && connecting_) {
         CloseOpenChannel();
         connecting_ = false;
-        ReportResult(false);
+        scanner_.Result(false);
     }
     if (!connected_) return;
     // After a download, a box that closes the link is restarting; one that stops answering
@@ -374,7 +390,7 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         OnPresence(address);
         break;
     case Reply::Identification:
-        ReportResult(true);
+        scanner_.Result(true);
         OnIdentification(p);
         break;
     case Reply::LockStatus:
@@ -466,7 +482,7 @@ void LinkManager::OnIdentification(Payload p) {
     Status().SetLinkButton(Text("SID_LINK"), true);
     Status().SetConnectCaption(Text("SID_DISCONNECT"));
     Status().SetConnectedPort(PortText());
-    relinkScan_ = false;
+    scanner_.EndRelink();
     SetReplyTimeout(usbLink_ ? t_.linkedUsbReply : t_.linkedReply);
     linked_ = true;
     BeginSequence(Sequence::UnitRead);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "link/LinkChannel.h"
+#include "link/LinkScanner.h"
 #include "link/LinkSequence.h"
 #include "link/LinkTimings.h"
 #include "link/LinkUnlock.h"
@@ -112,14 +113,10 @@ class LinkManager : public LinkOwner, public ModelHost {
     // Says the link activity shown last again, in the language now chosen.
     void RestateLinkActivity();
 
-    // --- connection dialog ---
-    void RestartScan();
-    void StartScan();
-    void ReportLinkBroken();
-    void ReportResult(bool found);
+    // --- connection dialog (the search itself is the scanner's) ---
     void RescanClick(); // btnOK: network step, then a new scan
     void DemoClick();   // btnExit: work without a box
-    bool DeviceFound() const { return deviceFound_; }
+    bool DeviceFound() const { return scanner_.DeviceFound(); }
 
     // --- transfers and presets ---
     // The progress window's Cancel: the sequence under way stops where it stands and reports
@@ -195,8 +192,9 @@ class LinkManager : public LinkOwner, public ModelHost {
     UnlockPrompt& Unlock() const;
     UnitFileChooser& Files() const;
     LinkListener& Listener() const;
-    // What the unlock exchange needs of this link.
+    // What the unlock exchange and the search need of this link.
     LinkUnlock::Hooks UnlockHooks();
+    LinkScanner::Hooks ScannerHooks();
 
     // Sequences: one at a time (the unlock runs inside the unit read). `size` bounds how long
     // it may take (see SequenceDeadline); the default comes from the sequence's kind.
@@ -235,13 +233,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     // Shows a link activity (a language text whose "%1", "%2" ... the arguments replace; no
     // text clears it) and keeps it, so a change of language can say it again.
     void ShowLinkActivity(const char* sid, std::initializer_list<std::string> args = {});
-    // The scan's candidates, in the order tried.
-    enum class Medium { Usb, Net, Serial };
-    struct Candidate {
-        Medium medium;
-        std::string port;
-    };
-    void TryCandidate();
     void StartSingleShot(QTimer& timer, int ms);
 
     // Replies.
@@ -280,7 +271,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     // Timer handlers.
     void CheckLink();
     void ComScan();
-    void ScanStep();
     void Poll();
 
     LUnitControl& model_;
@@ -318,13 +308,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool moduleIpAdopted_ = false;
     std::string identification_;
 
-    // Connection dialog.
-    bool deviceFound_ = false;
-    int scanIndex_ = 0;
-    int extraCount_ = 0;
-    std::vector<std::string> ports_;
-    std::vector<Candidate> candidates_;
-
     // Linking again.
     ReconnectPolicy relink_{t_.relinkFirst, t_.relinkLongest};
     QTimer tmRelink_;
@@ -333,7 +316,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     std::vector<std::string> activityArgs_;
     bool autoRelink_ = false;
     bool relinking_ = false;
-    bool relinkScan_ = false;            // the scan under way is a relink's, without the dialog
     bool relinkAfterDisconnect_ = false; // the box restarts: link again once it has closed
 
     // Transfers.
@@ -348,9 +330,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     // Main window timers.
     QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_, tmUpload_,
         tmInLevelDet_, tmComScan_, tmPolling_, tmLockClose_;
-    // Connection dialog timers.
-    QTimer tmConnect_, tmScanLinkBroken_, tmWatchDog_, tmRunComConnect_, tmRunUsbConnect_,
-        tmRunNetConnect_;
     // The sequence watch (see SequenceProgressed) and its overall bound.
     QTimer tmSequenceWatch_;
     SequenceDeadline deadline_{[this] { SequenceOverdue(); }};
@@ -359,6 +338,7 @@ class LinkManager : public LinkOwner, public ModelHost {
     QElapsedTimer watchStarted_; // since the sequence last moved on
 
     LinkUnlock unlock_;
+    LinkScanner scanner_;
 };
 
 } // namespace kv90
