@@ -23,10 +23,10 @@ class EqResetDialog;
 class EqFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit EqFamilies(MainWindow& window);
+    explicit EqFamilies(EditorContext& editor);
     ~EqFamilies() override;
 
-    static EqFamilies* Of(const MainWindow& window);
+    static EqFamilies* Of(EditorContext& editor);
 
     void ClearBandSelection();
     void SelectFirstBands();
