@@ -164,7 +164,7 @@ class MainWindow : public QMainWindow,
     int currentPage_ = kGainPage;
     bool exitConfirmed_ = false;
     std::array<QString, 17> presetNames_{};
-    std::function<void(std::function<void(SettingsSource)>)> settingsChooser_;
+    SettingsChooser settingsChooser_;
 };
 
 } // namespace kv90

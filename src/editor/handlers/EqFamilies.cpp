@@ -145,22 +145,6 @@ void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
     if (!Refreshing()) RedrawChannels(channels);
 }
 
-void EqFamilies::RefreshOutputs() {
-    RefreshChannels({3, 4, 5, 6});
-}
-
-void EqFamilies::EnableOutputEditing(bool on) {
-    for (int ch = kFirstOutput; ch <= kLastOutput; ++ch) {
-        EqChannel& e = context_->Channel(ch);
-        for (QWidget* w : std::initializer_list<QWidget*>{e.editor, e.plot, e.freq, e.bw, e.gain,
-                                                          e.eqReset, e.keyBox})
-            if (w) w->setEnabled(on);
-        for (QWidget* text : {e.freqText, e.bwText, e.gainText})
-            if (qobject_cast<QLineEdit*>(text)) text->setEnabled(on);
-        cuts_->SetEnabled(ch, on);
-    }
-}
-
 void EqFamilies::FlushCurves() {
     bands_->FlushPending();
     cuts_->FlushPending();

@@ -1,7 +1,7 @@
 #include "editor/handlers/OutputModeFamily.h"
 
-#include "editor/Curves.h"
 #include "editor/EditorContext.h"
+#include "editor/handlers/EqFamilies.h"
 #include "editor/params/ControlTable.h"
 #include "model/LUnitControl.h"
 #include "widgets/LPowerButton.h"
@@ -88,8 +88,8 @@ void OutputModeFamily::ShowButtons(int mode) {
 
 void OutputModeFamily::RefreshOutputs() {
     Editor().Refresh().RunOrder(RefreshFrame::kOutputs);
-    for (int ch = 3; ch <= 6; ++ch)
-        Editor().GetCurves().RebuildChannel(ch);
+    // Curves rebuilt and band 1 selected again, so the band trackbars show the new set too.
+    if (EqFamilies* eq = EqFamilies::Of(Editor())) eq->RedrawChannels({3, 4, 5, 6});
 }
 
 void OutputModeFamily::EnableOutputEditing(bool on) {
