@@ -78,7 +78,8 @@ std::unique_ptr<MainWindow> LinkedWindow(Service& service, bool serial) {
     }
     auto window = std::make_unique<MainWindow>(options);
     bool ready = false;
-    QObject::connect(window.get(), &MainWindow::LinkReadySignal, [&ready] { ready = true; });
+    QObject::connect(&window->Signals(), &EditorSignals::LinkReadySignal,
+                     [&ready] { ready = true; });
     window->show();
     window->StartLinking();
     QElapsedTimer clock;

@@ -35,7 +35,7 @@ void ReportStartup(kv90::MainWindow& window, const QElapsedTimer& clock) {
         std::printf("shown %lld\n", static_cast<long long>(clock.elapsed()));
         std::fflush(stdout);
     });
-    QObject::connect(&window, &kv90::MainWindow::LinkReadySignal, &window, [&clock] {
+    QObject::connect(&window.Signals(), &kv90::EditorSignals::LinkReadySignal, &window, [&clock] {
         std::printf("read %lld rss %ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
         std::fflush(stdout);
         QApplication::exit(0);

@@ -2,11 +2,11 @@
 
 #include "editor/EditHistory.h"
 #include "editor/EditTracker.h"
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
 #include "editor/EqFileActions.h"
 #include "editor/FileActions.h"
 #include "editor/MainMenus.h"
-#include "editor/MainWindow.h"
 #include "editor/Meters.h"
 #include "editor/PresetActions.h"
 #include "editor/dialogs/BbeDialog.h"
@@ -34,23 +34,23 @@
 
 namespace kv90 {
 
-DialogActions::DialogActions(MainWindow& window, Meters& meters)
-    : QObject(&window), window_(window), meters_(meters) {
+DialogActions::DialogActions(EditorContext& editor, Meters& meters)
+    : QObject(&editor.Root()), editor_(editor), meters_(meters) {
     setObjectName("dialogActions");
-    Texts& texts = window.GetTexts();
-    edits_ = new EditTracker(window);
-    confirm_ = new ConfirmDialog("fmConfirm", texts, &window);
-    files_ = new FileActions(window, *edits_, *confirm_);
-    presets_ = new PresetActions(window, *edits_, *confirm_);
-    unlock_ = new UnlockDialog(texts, &window);
-    hidData_ = new HidDataDialog(&window);
-    linkAddress_ = new NetworkDialog("fmNetworkSetup", "SID_LINK_IP", texts, &window);
-    moduleAddress_ = new NetworkDialog("fmChangeIp", "SID_CHANGE_IP", texts, &window);
-    lockSetup_ = new LockSetupDialog(texts, &window);
+    Texts& texts = editor.GetTexts();
+    edits_ = new EditTracker(editor);
+    confirm_ = new ConfirmDialog("fmConfirm", texts, &editor_.Root());
+    files_ = new FileActions(editor, *edits_, *confirm_);
+    presets_ = new PresetActions(editor, *edits_, *confirm_);
+    unlock_ = new UnlockDialog(texts, &editor_.Root());
+    hidData_ = new HidDataDialog(&editor_.Root());
+    linkAddress_ = new NetworkDialog("fmNetworkSetup", "SID_LINK_IP", texts, &editor_.Root());
+    moduleAddress_ = new NetworkDialog("fmChangeIp", "SID_CHANGE_IP", texts, &editor_.Root());
+    lockSetup_ = new LockSetupDialog(texts, &editor_.Root());
     for (int d = 0; d < 3; ++d)
         for (int chinese = 0; chinese < 2; ++chinese)
             help_[size_t(d)][size_t(chinese)] =
-                new HelpViewer(HelpViewer::Document(d), chinese != 0, texts, &window);
+                new HelpViewer(HelpViewer::Document(d), chinese != 0, texts, &editor_.Root());
 }
 
 DialogActions::~DialogActions() = default;
@@ -62,7 +62,7 @@ void DialogActions::AddRoles(LinkViews& views) {
 }
 
 LinkManager& DialogActions::Link() const {
-    return window_.Session().Link();
+    return editor_.Session().Link();
 }
 
 void DialogActions::SetFileChooser(std::unique_ptr<FileChooser> chooser) {
@@ -74,19 +74,19 @@ HelpViewer& DialogActions::Help(HelpViewer::Document document, bool chinese) con
 }
 
 void DialogActions::Install() {
-    LUnitControl& model = window_.Session().Model();
+    LUnitControl& model = editor_.Session().Model();
     LinkManager& link = Link();
-    Texts& texts = window_.GetTexts();
-    compressor_ = new CompressorDialog(model, texts, &window_);
-    exciter_ = new ExciterDialog(model, link, texts, &window_);
-    bbe_ = new BbeDialog(model, link, texts, &window_);
+    Texts& texts = editor_.GetTexts();
+    compressor_ = new CompressorDialog(model, texts, &editor_.Root());
+    exciter_ = new ExciterDialog(model, link, texts, &editor_.Root());
+    bbe_ = new BbeDialog(model, link, texts, &editor_.Root());
     bbeInformation_ = new InformationDialog(texts, bbe_);
     bbeInformation_->setObjectName("fmBbeInformation");
-    reverb_ = new ReverbDialog(link, texts, &window_);
-    echoFbEq_ = new EchoFbEqDialog(link, &window_);
-    test_ = new TestSignalDialog(link, &window_);
-    history_ = new EditHistory(window_);
-    eqFiles_ = new EqFileActions(window_, *files_, *confirm_);
+    reverb_ = new ReverbDialog(link, texts, &editor_.Root());
+    echoFbEq_ = new EchoFbEqDialog(link, &editor_.Root());
+    test_ = new TestSignalDialog(link, &editor_.Root());
+    history_ = new EditHistory(editor_);
+    eqFiles_ = new EqFileActions(editor_, *files_, *confirm_);
 
     unlock_->SetActions([this](const std::string& password) { Link().SubmitUnlock(password); },
                         [this] { Link().CancelUnlock(); });
@@ -100,15 +100,15 @@ void DialogActions::Install() {
     });
     for (NetworkDialog* d : {linkAddress_, moduleAddress_})
         connect(d, &NetworkDialog::AddressRefused, this,
-                [this] { window_.Information().ShowInformation("SID_INFO_ERROR_IP", nullptr); });
+                [this] { editor_.Information().ShowInformation("SID_INFO_ERROR_IP", nullptr); });
     connect(bbe_, &BbeDialog::AutoHelpRequested, this,
-            [this] { bbeInformation_->ShowText(window_.GetTexts().Text("SID_BBE_AUTO_MEG")); });
+            [this] { bbeInformation_->ShowText(editor_.GetTexts().Text("SID_BBE_AUTO_MEG")); });
     compressor_->SetThresholdMirror(
         [this](int channel, int position) { ShowThresholdOnPage(channel, position); });
     meters_.onCompressorLed = [this](int channel, bool active) {
         if (compressor_->Channel() == channel) compressor_->Led()->SetActive(active);
     };
-    window_.Refresh().Add(RefreshFrame::kDialogs, [this] {
+    editor_.Refresh().Add(RefreshFrame::kDialogs, [this] {
         bbe_->Reload();
         compressor_->Reload();
     });
@@ -119,21 +119,22 @@ void DialogActions::Install() {
 
 void DialogActions::WireLinkChoice() {
     edits_->Begin();
-    linkChoice_ = new LinkChoiceDialog(window_.GetTexts(), &window_);
-    window_.SetSettingsChooser([this](std::function<void(SettingsSource)> answer) {
+    linkChoice_ = new LinkChoiceDialog(editor_.GetTexts(), &editor_.Root());
+    editor_.SetSettingsChooser([this](std::function<void(SettingsSource)> answer) {
         if (!edits_->UnseenByBox()) return answer(SettingsSource::Box);
         linkChoice_->Ask(std::move(answer));
     });
     // The link kept the editor's settings: they go to the box the way a preset file does
     // (muted while it loads), with what a preset file does not carry.
-    connect(&window_, &MainWindow::SequenceEndedSignal, this, [this](const SequenceResult& r) {
-        if (r.sequence == Sequence::UnitRead && r.Done() && Link().ReadKeptEditorSettings())
-            QTimer::singleShot(0, this, [this] { history_->SendWholeModel(); });
-    });
+    connect(&editor_.Signals(), &EditorSignals::SequenceEndedSignal, this,
+            [this](const SequenceResult& r) {
+                if (r.sequence == Sequence::UnitRead && r.Done() && Link().ReadKeptEditorSettings())
+                    QTimer::singleShot(0, this, [this] { history_->SendWholeModel(); });
+            });
 }
 
 void DialogActions::WireMenus() {
-    MainMenus& menus = window_.Menus();
+    MainMenus& menus = editor_.Menus();
     menus.OnChosen("LinkIpAddrSetting", [this](int) { ShowNetworkSetup(linkAddress_, true); });
     menus.OnChosen("UnitIpAddrChange", [this](int) { ShowNetworkSetup(moduleAddress_, false); });
     menus.OnChosen("LockSetup", [this](int) { lockSetup_->open(); });
@@ -154,14 +155,14 @@ void DialogActions::WireMenus() {
 
 void DialogActions::WirePageButtons() {
     for (int n = 1; n <= 4; ++n)
-        if (auto* b = window_.findChild<QPushButton*>(QString("rzbCompOut%1").arg(n)))
+        if (auto* b = editor_.Root().findChild<QPushButton*>(QString("rzbCompOut%1").arg(n)))
             connect(b, &QPushButton::clicked, this,
                     [this, channel = 2 + n] { OpenCompressor(channel); });
     const char* exciters[] = {"rzsExciterSetupInA", "rzsExciterSetupInB"};
     for (int mic = 0; mic < 2; ++mic)
-        if (auto* b = window_.findChild<QPushButton*>(exciters[mic]))
+        if (auto* b = editor_.Root().findChild<QPushButton*>(exciters[mic]))
             connect(b, &QPushButton::clicked, this, [this, mic] { OpenExciter(mic); });
-    if (auto* b = window_.findChild<QPushButton*>("rzsBBESetup"))
+    if (auto* b = editor_.Root().findChild<QPushButton*>("rzsBBESetup"))
         connect(b, &QPushButton::clicked, this, [this] { bbe_->open(); });
 }
 
@@ -176,36 +177,36 @@ void DialogActions::OpenExciter(int mic) {
 }
 
 void DialogActions::ShowThresholdOnPage(int channel, int position) {
-    auto* slider = window_.findChild<QSlider*>(
+    auto* slider = editor_.Root().findChild<QSlider*>(
         QString("isCompThreshold%1").arg(QString::fromStdString(ChannelSuffix(channel))));
     if (!slider) return;
     // Shown, not sent: the dialog sends the compressor as a whole.
-    const RefreshFrame::Scope quiet = window_.Refresh().Quiet();
+    const RefreshFrame::Scope quiet = editor_.Refresh().Quiet();
     slider->setValue(position);
 }
 
 void DialogActions::ShowHelp(HelpViewer::Document document) {
-    const bool chinese = window_.GetTexts().Current() != Language::English;
+    const bool chinese = editor_.GetTexts().Current() != Language::English;
     Help(document, chinese).open();
 }
 
 void DialogActions::ShowNetworkSetup(NetworkDialog* dialog, bool editsFollowLink) {
     LinkManager& link = Link();
     // A text no table holds never matches the link button, so the group stays usable.
-    auto* button = window_.findChild<QPushButton*>("rzbMenuLink");
+    auto* button = editor_.Root().findChild<QPushButton*>("rzbMenuLink");
     const bool locked =
-        !link.UsbLinkOpen() && button && button->text() == window_.GetTexts().Text("SID_ONLINE");
+        !link.UsbLinkOpen() && button && button->text() == editor_.GetTexts().Text("SID_ONLINE");
     const bool editsEnabled = !editsFollowLink || !link.IsConnected();
     dialog->Prepare(link.LinkIp(), editsEnabled, !locked);
     dialog->open();
 }
 
 void DialogActions::TemplateClick(int number) {
-    window_.Session().Model().ApplyTemplate(number);
+    editor_.Session().Model().ApplyTemplate(number);
     // A template sets the effects alone; the other pages keep what they show.
-    window_.RefreshEffectPage();
-    const Texts& texts = window_.GetTexts();
-    window_.ShowFeedback(
+    editor_.RefreshEffectPage();
+    const Texts& texts = editor_.GetTexts();
+    editor_.ShowFeedback(
         texts.Text("SID_ST_TEMPLATE")
             .arg(texts.Text("SID_MIC_EFF_EFFECT" + std::to_string(number + 1)).trimmed()));
 }

@@ -27,7 +27,7 @@ class InformationDialog;
 class LinkChoiceDialog;
 class LinkManager;
 class LockSetupDialog;
-class MainWindow;
+class EditorContext;
 class Meters;
 class NetworkDialog;
 class PresetActions;
@@ -39,7 +39,7 @@ struct LinkViews;
 class DialogActions : public QObject {
     Q_OBJECT
   public:
-    DialogActions(MainWindow& window, Meters& meters);
+    DialogActions(EditorContext& editor, Meters& meters);
     ~DialogActions() override;
 
     // The unlock prompt, the unit file name and the frame monitor.
@@ -68,7 +68,7 @@ class DialogActions : public QObject {
     // Linking with edits the box has not received asks first (see LinkChoiceDialog).
     void WireLinkChoice();
 
-    MainWindow& window_;
+    EditorContext& editor_;
     Meters& meters_;
     EditTracker* edits_;
     ConfirmDialog* confirm_;

@@ -1,11 +1,11 @@
 #include "editor/EditHistory.h"
 
 #include "editor/EditDescription.h"
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
-#include "editor/MainWindow.h"
-#include "model/ParamSetters.h"
 #include "editor/texts/Texts.h"
+#include "model/ParamSetters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,15 +62,16 @@ std::vector<ParamKey> ModeFirst(std::vector<ParamKey> keys) {
 
 } // namespace
 
-EditHistory::EditHistory(MainWindow& window)
-    : ControlFamily(window), stack_(new QUndoStack(this)),
+EditHistory::EditHistory(EditorContext& editor)
+    : QObject(&editor.Root()), editor_(editor), stack_(new QUndoStack(this)),
       scratch_(std::make_unique<LUnitControl>()), scratchAfter_(std::make_unique<LUnitControl>()) {
     setObjectName("editHistory");
+    editor.Session().Model().AddObserver(this);
     stack_->setUndoLimit(kUndoLimit);
     base_ = Take();
     qApp->installEventFilter(this);
 
-    MainMenus& menus = window.Menus();
+    MainMenus& menus = editor.Menus();
     menus.OnChosen("Undo", [this](int) { Undo(); });
     menus.OnChosen("Redo", [this](int) { Redo(); });
     QAction* undo = menus.Item("Undo");
@@ -83,22 +84,33 @@ EditHistory::EditHistory(MainWindow& window)
     connect(stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
 
-    connect(&window, &MainWindow::SequenceEndedSignal, this, [this](const SequenceResult& r) {
-        // The box's settings replaced the model (or part of it, when the read was cut off):
-        // the steps would restore other values. A link that kept the editor's settings, or
-        // was declined before anything was read, replaced nothing.
-        if (r.sequence != Sequence::UnitRead && r.sequence != Sequence::Recall &&
-            r.sequence != Sequence::FactoryDefault)
-            return;
-        const bool kept =
-            r.sequence == Sequence::UnitRead && Window().Session().Link().ReadKeptEditorSettings();
-        const bool declined = !r.Done() && r.sid.empty();
-        if (!kept && !declined) Clear();
-    });
+    connect(&editor.Signals(), &EditorSignals::SequenceEndedSignal, this,
+            [this](const SequenceResult& r) {
+                // The box's settings replaced the model (or part of it, when the read was cut off):
+                // the steps would restore other values. A link that kept the editor's settings, or
+                // was declined before anything was read, replaced nothing.
+                if (r.sequence != Sequence::UnitRead && r.sequence != Sequence::Recall &&
+                    r.sequence != Sequence::FactoryDefault)
+                    return;
+                const bool kept = r.sequence == Sequence::UnitRead &&
+                                  editor_.Session().Link().ReadKeptEditorSettings();
+                const bool declined = !r.Done() && r.sid.empty();
+                if (!kept && !declined) Clear();
+            });
 }
 
 EditHistory::~EditHistory() {
     qApp->removeEventFilter(this);
+    // The session goes before the window's children; it may be gone already.
+    if (Alive()) Model().RemoveObserver(this);
+}
+
+bool EditHistory::Alive() const {
+    return editor_.HasSession();
+}
+
+LUnitControl& EditHistory::Model() const {
+    return editor_.Session().Model();
 }
 
 EditHistory::ImagePtr EditHistory::Take() const {
@@ -133,7 +145,7 @@ void EditHistory::Note(const ParamKey* key) {
     if (restoring_ || !Alive()) return;
     // A refresh shows what the model holds; it is no edit. While a button is held, though,
     // controls that send on release store quietly: those stores belong to the gesture.
-    if (Refreshing() && !held_) return;
+    if (editor_.Refresh().Refreshing() && !held_) return;
     if (!open_) {
         open_ = true;
         whole_ = false;
@@ -173,7 +185,7 @@ bool EditHistory::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return ControlFamily::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 bool EditHistory::Changed(const Image& before, const Image& after) const {
@@ -224,11 +236,11 @@ void EditHistory::Redo() {
 
 void EditHistory::Announce(bool undoing, const QUndoCommand* command) {
     const auto* step = static_cast<const EditStep*>(command);
-    Texts& texts = Window().GetTexts();
+    Texts& texts = editor_.GetTexts();
     // The page first: the change is then seen where it happens.
-    if (const int page = step->Page(); page >= 0) Window().ShowPage(page);
-    Window().ShowFeedback(texts.Text(undoing ? "SID_ST_UNDO" : "SID_ST_REDO") + ": " +
-                          step->Describe(undoing, texts));
+    if (const int page = step->Page(); page >= 0) editor_.ShowPage(page);
+    editor_.ShowFeedback(texts.Text(undoing ? "SID_ST_UNDO" : "SID_ST_REDO") + ": " +
+                         step->Describe(undoing, texts));
 }
 
 // --- restoring --------------------------------------------------------------------------------
@@ -236,7 +248,7 @@ void EditHistory::Announce(bool undoing, const QUndoCommand* command) {
 void EditHistory::Restore(const Image& target, const std::vector<ParamKey>& keys, bool whole) {
     if (!Alive()) return;
     LUnitControl& m = Model();
-    LinkManager& link = Window().Session().Link();
+    LinkManager& link = editor_.Session().Link();
     restoring_ = true;
     Load(target, *scratch_);
     if (whole) {
@@ -251,7 +263,7 @@ void EditHistory::Restore(const Image& target, const std::vector<ParamKey>& keys
         for (const ParamKey& key : keys)
             RestoreParam(m, *scratch_, key);
     }
-    Window().RefreshAll();
+    editor_.RefreshAll();
     restoring_ = false;
     base_ = Take();
 }

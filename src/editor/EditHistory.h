@@ -10,9 +10,10 @@
 // again when the box's settings replace the model (unit read, recall, factory default).
 #pragma once
 
-#include "editor/handlers/ControlFamily.h"
 #include "model/LUnitControl.h"
+#include "model/ModelObserver.h"
 
+#include <QObject>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,9 @@ class QUndoStack;
 
 namespace kv90 {
 
-class EditHistory : public ControlFamily {
+class EditorContext;
+
+class EditHistory : public QObject, public ModelObserver {
     Q_OBJECT
   public:
     // What a step restores: the parameters of the model that a restore by key touches.
@@ -33,7 +36,7 @@ class EditHistory : public ControlFamily {
     };
     using ImagePtr = std::shared_ptr<const Image>;
 
-    explicit EditHistory(MainWindow& window);
+    explicit EditHistory(EditorContext& editor);
     ~EditHistory() override;
 
     QUndoStack& Stack() { return *stack_; }
@@ -58,6 +61,9 @@ class EditHistory : public ControlFamily {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // False once the window has let its session go (while it is being torn down).
+    bool Alive() const;
+    LUnitControl& Model() const;
     ImagePtr Take() const;
     void Load(const Image& from, LUnitControl& into) const;
     void Note(const ParamKey* key);
@@ -66,6 +72,7 @@ class EditHistory : public ControlFamily {
     // Says what the step is about to change, on the page that shows it.
     void Announce(bool undoing, const QUndoCommand* command);
 
+    EditorContext& editor_;
     QUndoStack* stack_;
     ImagePtr base_; // the model after the last step (or the start)
     std::vector<ParamKey> keys_;

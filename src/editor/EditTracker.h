@@ -9,12 +9,12 @@
 
 namespace kv90 {
 
-class MainWindow;
+class EditorContext;
 
 class EditTracker : public QObject {
     Q_OBJECT
   public:
-    explicit EditTracker(MainWindow& window);
+    explicit EditTracker(EditorContext& editor);
 
     // True when the model differs from what it was at the last Saved(); false before any.
     bool Unsaved() const;
@@ -29,7 +29,7 @@ class EditTracker : public QObject {
   private:
     Bytes Body() const;
 
-    MainWindow& window_;
+    EditorContext& editor_;
     Bytes kept_;
     Bytes boxKnown_; // what the box held when the link last ended (or was made)
     bool linked_ = false;

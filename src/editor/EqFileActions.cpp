@@ -1,9 +1,9 @@
 #include "editor/EqFileActions.h"
 
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
 #include "editor/FileActions.h"
 #include "editor/MainMenus.h"
-#include "editor/MainWindow.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/EqImportDialog.h"
 #include "editor/dialogs/FileChooser.h"
@@ -18,8 +18,8 @@
 #include "widgets/TMyPEQGain.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QPushButton>
+#include <algorithm>
 #include <sstream>
 
 namespace kv90 {
@@ -51,44 +51,44 @@ bool IsOutput(int channel) {
 
 } // namespace
 
-EqFileActions::EqFileActions(MainWindow& window, FileActions& files, ConfirmDialog& confirm)
-    : QObject(&window), window_(window), files_(files), confirm_(confirm),
-      preview_(new EqImportDialog(window.GetTexts(), &window)) {
+EqFileActions::EqFileActions(EditorContext& editor, FileActions& files, ConfirmDialog& confirm)
+    : QObject(&editor.Root()), editor_(editor), files_(files), confirm_(confirm),
+      preview_(new EqImportDialog(editor.GetTexts(), &editor.Root())) {
     setObjectName("eqFileActions");
-    MainMenus& menus = window.Menus();
+    MainMenus& menus = editor.Menus();
     menus.OnChosen("ImportEq", [this](int) { ImportClick(); });
     menus.OnChosen("ExportEq", [this](int) { ExportClick(); });
 }
 
 int EqFileActions::Channel() const {
-    const int page = window_.CurrentPage();
+    const int page = editor_.CurrentPage();
     int channel = page;
     if (page == kEffectPage) {
-        auto* reverb = window_.findChild<QPushButton*>("rzbEqSelRvb");
+        auto* reverb = editor_.Root().findChild<QPushButton*>("rzbEqSelRvb");
         channel = reverb && reverb->isChecked() ? 8 : 7;
     } else if (page < 0 || page >= kEffectPage) {
         return -1;
     }
     // Outputs in the automatic mode take no edits: their band table is disabled.
-    auto* table = window_.findChild<TMyPEQGain*>(
+    auto* table = editor_.Root().findChild<TMyPEQGain*>(
         QString::fromStdString("peqPeq" + std::string(kChannelSuffix[channel])));
     return table && table->isEnabled() ? channel : -1;
 }
 
 QString EqFileActions::ChannelCaption(int channel) const {
-    return window_.GetTexts().Text(kPageKeys[std::min(channel, kEffectPage)]) + " (" +
+    return editor_.GetTexts().Text(kPageKeys[std::min(channel, kEffectPage)]) + " (" +
            kChannelSuffix[channel] + ")";
 }
 
 void EqFileActions::ImportClick() {
-    Texts& texts = window_.GetTexts();
-    InformationDialog& info = window_.Information();
+    Texts& texts = editor_.GetTexts();
+    InformationDialog& info = editor_.Information();
     const int channel = Channel();
     if (channel < 0) {
         info.ShowText(texts.Text("SID_EQ_IMPORT_NO_CHANNEL"));
         return;
     }
-    const QString path = files_.Chooser().OpenFileName(&window_, FileKind::EqText);
+    const QString path = files_.Chooser().OpenFileName(&editor_.Root(), FileKind::EqText);
     if (path.isEmpty()) return;
     auto read = ReadFileBytes(path.toStdString(), kMaxEqTextBytes + 1);
     if (!read) {
@@ -112,23 +112,23 @@ void EqFileActions::ImportClick() {
         return;
     }
 
-    const LUnitControl& model = window_.Session().Model();
+    const LUnitControl& model = editor_.Session().Model();
     std::string set;
     if (IsOutput(channel))
         set = model.image.system.hiMode == uint16_t(HiMode::Voice) ? "voice" : "dance";
     std::ostringstream report;
     WriteEqReport({name.toStdString(), "", set}, text, import, report);
     preview_->Preview(import, ChannelCaption(channel), name, QString::fromStdString(report.str()),
-                      [this, import] { ApplyEqImport(window_.Session().Model(), import); });
+                      [this, import] { ApplyEqImport(editor_.Session().Model(), import); });
 }
 
 void EqFileActions::ExportClick() {
     const int channel = Channel();
     if (channel < 0) {
-        window_.Information().ShowText(window_.GetTexts().Text("SID_EQ_IMPORT_NO_CHANNEL"));
+        editor_.Information().ShowText(editor_.GetTexts().Text("SID_EQ_IMPORT_NO_CHANNEL"));
         return;
     }
-    const QString chosen = files_.Chooser().SaveFileName(&window_, FileKind::EqText);
+    const QString chosen = files_.Chooser().SaveFileName(&editor_.Root(), FileKind::EqText);
     if (chosen.isEmpty()) return;
     const std::string path = PresetFileName(chosen.toStdString(), ".txt");
     if (QFileInfo::exists(QString::fromStdString(path)))
@@ -140,11 +140,11 @@ void EqFileActions::ExportClick() {
 }
 
 void EqFileActions::Export(int channel, const std::string& path) {
-    const std::string text = ExportEqText(window_.Session().Model(), channel, EqFormat::Apo);
+    const std::string text = ExportEqText(editor_.Session().Model(), channel, EqFormat::Apo);
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
     if (auto written = WriteFileAtomically(path, std::span<const uint8_t>(data, text.size()));
         !written)
-        window_.Information().ReportFileError(path, written.error());
+        editor_.Information().ReportFileError(path, written.error());
 }
 
 } // namespace kv90

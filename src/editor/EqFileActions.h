@@ -11,12 +11,12 @@ namespace kv90 {
 class ConfirmDialog;
 class EqImportDialog;
 class FileActions;
-class MainWindow;
+class EditorContext;
 
 class EqFileActions : public QObject {
     Q_OBJECT
   public:
-    EqFileActions(MainWindow& window, FileActions& files, ConfirmDialog& confirm);
+    EqFileActions(EditorContext& editor, FileActions& files, ConfirmDialog& confirm);
 
     void ImportClick();
     void ExportClick();
@@ -29,7 +29,7 @@ class EqFileActions : public QObject {
     void Export(int channel, const std::string& path);
     QString ChannelCaption(int channel) const;
 
-    MainWindow& window_;
+    EditorContext& editor_;
     FileActions& files_;
     ConfirmDialog& confirm_;
     EqImportDialog* preview_;

@@ -1,9 +1,9 @@
 #include "editor/FileActions.h"
 
 #include "editor/EditTracker.h"
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
-#include "editor/MainWindow.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/FileChooser.h"
 #include "editor/dialogs/InformationDialog.h"
@@ -14,10 +14,10 @@
 
 namespace kv90 {
 
-FileActions::FileActions(MainWindow& window, EditTracker& edits, ConfirmDialog& confirm)
-    : QObject(&window), window_(window), edits_(edits), confirm_(confirm),
+FileActions::FileActions(EditorContext& editor, EditTracker& edits, ConfirmDialog& confirm)
+    : QObject(&editor.Root()), editor_(editor), edits_(edits), confirm_(confirm),
       chooser_(std::make_unique<DialogFileChooser>()) {
-    MainMenus& menus = window.Menus();
+    MainMenus& menus = editor.Menus();
     menus.OnChosen("Open", [this](int) { OpenClick(); });
     menus.OnChosen("Save", [this](int) { SaveClick(); });
     menus.OnChosen("Upload", [this](int) { UploadClick(); });
@@ -31,25 +31,25 @@ void FileActions::SetChooser(std::unique_ptr<FileChooser> chooser) {
 }
 
 void FileActions::OpenClick() {
-    const QString path = chooser_->OpenFileName(&window_, FileKind::Preset);
+    const QString path = chooser_->OpenFileName(&editor_.Root(), FileKind::Preset);
     if (path.isEmpty()) return;
     auto body = ReadPresetFile(path.toStdString());
     if (!body) {
-        window_.Information().ShowInformation("SID_INFO_ERROR_FILE", nullptr);
+        editor_.Information().ShowInformation("SID_INFO_ERROR_FILE", nullptr);
         return;
     }
     auto apply = [this, body = std::move(body.value()), name = QFileInfo(path).fileName()] {
-        window_.Session().Link().ApplyPresetFile(body);
-        window_.ShowFeedback(window_.GetTexts().Text("SID_ST_PRESET_FILE").arg(name));
+        editor_.Session().Link().ApplyPresetFile(body);
+        editor_.ShowFeedback(editor_.GetTexts().Text("SID_ST_PRESET_FILE").arg(name));
     };
-    if (window_.Session().Link().IsConnected() && edits_.Unsaved())
+    if (editor_.Session().Link().IsConnected() && edits_.Unsaved())
         confirm_.Ask("SID_CONFIRM_DISCARD", apply);
     else
         apply();
 }
 
 void FileActions::SaveClick() {
-    const QString chosen = chooser_->SaveFileName(&window_, FileKind::Preset);
+    const QString chosen = chooser_->SaveFileName(&editor_.Root(), FileKind::Preset);
     if (chosen.isEmpty()) return;
     const std::string path = PresetFileName(chosen.toStdString(), ".prs");
     // The name rule may have changed the name: ask about the file that will be written.
@@ -62,21 +62,21 @@ void FileActions::SaveClick() {
 }
 
 void FileActions::WritePresetFile(const std::string& path) {
-    if (auto saved = SavePresetFile(window_.Session().Model(), path); !saved) {
-        window_.Information().ReportFileError(path, saved.error());
+    if (auto saved = SavePresetFile(editor_.Session().Model(), path); !saved) {
+        editor_.Information().ReportFileError(path, saved.error());
         return;
     }
     edits_.Saved();
 }
 
 void FileActions::UploadClick() {
-    window_.Session().Link().UploadUnit();
+    editor_.Session().Link().UploadUnit();
 }
 
 std::optional<std::string> FileActions::AskUnitFileName() {
     // Declining to replace a file asks for another name: the upload is not lost.
     for (;;) {
-        const QString chosen = chooser_->SaveFileName(&window_, FileKind::Unit);
+        const QString chosen = chooser_->SaveFileName(&editor_.Root(), FileKind::Unit);
         if (chosen.isEmpty()) return std::nullopt;
         const std::string path = PresetFileName(chosen.toStdString(), ".unt");
         if (!QFileInfo::exists(QString::fromStdString(path)) ||
@@ -86,21 +86,21 @@ std::optional<std::string> FileActions::AskUnitFileName() {
 }
 
 void FileActions::DownloadClick() {
-    LinkManager& link = window_.Session().Link();
+    LinkManager& link = editor_.Session().Link();
     if (!link.IsConnected()) {
-        window_.Information().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+        editor_.Information().ShowInformation("SID_INFO_CON_FIRST", nullptr);
         return;
     }
-    const QString path = chooser_->OpenFileName(&window_, FileKind::Unit);
+    const QString path = chooser_->OpenFileName(&editor_.Root(), FileKind::Unit);
     if (path.isEmpty()) return;
     auto unit = ReadUnitFile(path.toStdString());
     if (!unit) {
-        window_.Information().ShowInformation("SID_INFO_ERROR_DOWNLAOD", nullptr);
+        editor_.Information().ShowInformation("SID_INFO_ERROR_DOWNLAOD", nullptr);
         return;
     }
     confirm_.Ask(
         "SID_CONFIRM_DOWNLOAD",
-        [this, unit = std::move(unit.value())] { window_.Session().Link().StartDownload(unit); },
+        [this, unit = std::move(unit.value())] { editor_.Session().Link().StartDownload(unit); },
         path);
 }
 

@@ -14,12 +14,12 @@ namespace kv90 {
 class ConfirmDialog;
 class EditTracker;
 class FileChooser;
-class MainWindow;
+class EditorContext;
 
 class FileActions : public QObject, public UnitFileChooser {
     Q_OBJECT
   public:
-    FileActions(MainWindow& window, EditTracker& edits, ConfirmDialog& confirm);
+    FileActions(EditorContext& editor, EditTracker& edits, ConfirmDialog& confirm);
     ~FileActions() override;
 
     // Where file names come from (the file dialogs unless replaced).
@@ -37,7 +37,7 @@ class FileActions : public QObject, public UnitFileChooser {
   private:
     void WritePresetFile(const std::string& path);
 
-    MainWindow& window_;
+    EditorContext& editor_;
     EditTracker& edits_;
     ConfirmDialog& confirm_;
     std::unique_ptr<FileChooser> chooser_;

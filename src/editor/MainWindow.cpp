@@ -2,6 +2,7 @@
 
 #include "editor/Curves.h"
 #include "editor/DialogActions.h"
+#include "editor/EditHistory.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
 #include "editor/Meters.h"
@@ -197,6 +198,7 @@ MainWindow::~MainWindow() {
     // The handlers go first, while the window they reach is whole; then the link, which closes
     // its transport while the views it reaches still exist.
     qDeleteAll(findChildren<ControlFamily*>(Qt::FindDirectChildrenOnly));
+    delete findChild<EditHistory*>(QString(), Qt::FindDirectChildrenOnly);
     session_.reset();
 }
 
@@ -349,7 +351,7 @@ void MainWindow::ShowPage(int page) {
     PlaceFloatingButtons(page);
     if (page == kGainPage) curves_->RefreshGainMirrors();
     currentPage_ = page;
-    Q_EMIT PageChanged(page);
+    Q_EMIT notifier_.PageChanged(page);
 }
 
 void MainWindow::PlaceFloatingButtons(int page) {
@@ -524,23 +526,23 @@ void MainWindow::RefreshPart(std::initializer_list<int> orders,
 void MainWindow::PresetListNameChanged(int number, const std::string& name) {
     if (number < 1 || number > 16) return;
     presetNames_[size_t(number)] = QString::fromLatin1(name.data(), int(name.size()));
-    Q_EMIT PresetNamesChanged();
+    Q_EMIT notifier_.PresetNamesChanged();
 }
 
 void MainWindow::LinkReady() {
-    Q_EMIT LinkReadySignal();
+    Q_EMIT notifier_.LinkReadySignal();
 }
 
 void MainWindow::LinkBroken() {
-    Q_EMIT LinkBrokenSignal();
+    Q_EMIT notifier_.LinkBrokenSignal();
 }
 
 void MainWindow::Unlinked() {
-    Q_EMIT UnlinkedSignal();
+    Q_EMIT notifier_.UnlinkedSignal();
 }
 
 void MainWindow::SequenceEnded(const SequenceResult& result) {
-    Q_EMIT SequenceEndedSignal(result);
+    Q_EMIT notifier_.SequenceEndedSignal(result);
     SequenceFeedback(result);
     // A sequence stopped half-way says why and what the box now holds.
     if (!result.stateSid.empty() && !result.sid.empty())

@@ -1,9 +1,10 @@
 // fmMain: the editor's window. The shell holds the top bar (page buttons, working status, link
 // button), the nine page pairs (plot group over parameter group), the bottom strip and the
 // menus; it plays the link's status, model and listener roles. The controls' handlers live in
-// their own files and reach the window through its parts.
+// their own files and reach the window through the EditorContext it implements.
 #pragma once
 
+#include "editor/EditorContext.h"
 #include "editor/EditorOptions.h"
 #include "editor/RefreshFrame.h"
 #include "link/LinkViews.h"
@@ -37,41 +38,40 @@ class Meters;
 class ProgressDialog;
 class Texts;
 
-// PageIndex: 0..6 the channel pages (InA .. Out4), 7 the effect page, 8 the gain page.
-inline constexpr int kPageCount = 9;
-inline constexpr int kGainPage = 8;
-inline constexpr int kEffectPage = 7;
-
 class MainWindow : public QMainWindow,
                    public LinkStatusView,
                    public ModelView,
                    public PresetListView,
-                   public LinkListener {
+                   public LinkListener,
+                   public EditorContext {
     Q_OBJECT
   public:
     explicit MainWindow(const EditorOptions& options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // --- the window's parts, for the handlers and the tests ---
-    EditorSession& Session() { return *session_; }
-    bool HasSession() const { return session_ != nullptr; }
-    Texts& GetTexts() { return *texts_; }
-    MainMenus& Menus() { return *menus_; }
-    Curves& GetCurves() { return *curves_; }
-    RefreshFrame& Refresh() { return refresh_; }
-    InformationDialog& Information() { return *information_; }
+    EditorSession& Session() override { return *session_; }
+    bool HasSession() const override { return session_ != nullptr; }
+    Texts& GetTexts() override { return *texts_; }
+    MainMenus& Menus() override { return *menus_; }
+    Curves& GetCurves() override { return *curves_; }
+    RefreshFrame& Refresh() override { return refresh_; }
+    InformationDialog& Information() override { return *information_; }
     ConnectionDialog& Connection() { return *connection_; }
     ProgressDialog& Progress() { return *progress_; }
-    int CurrentPage() const { return currentPage_; }
+    QWidget& Root() override { return *this; }
+    // The window's signals (page shown, link ready or broken, sequence ended, preset names).
+    EditorSignals& Signals() override { return notifier_; }
+    int CurrentPage() const override { return currentPage_; }
     // The page button, plot group and parameter group of a page.
-    QPushButton* PageButton(int page) const;
-    QWidget* PlotGroup(int page) const;
-    QWidget* ParamGroup(int page) const;
+    QPushButton* PageButton(int page) const override;
+    QWidget* PlotGroup(int page) const override;
+    QWidget* ParamGroup(int page) const override;
     // The preset names of the box's user presets U01..U16 as the lists show them.
-    const std::array<QString, 17>& PresetNames() const { return presetNames_; }
+    const std::array<QString, 17>& PresetNames() const override { return presetNames_; }
 
     // Switches to `page` as a click of its page button does; the page shown does nothing.
-    void ShowPage(int page);
+    void ShowPage(int page) override;
     // Writes every text of the window in the current language.
     void ApplyLanguage();
     void SetLanguage(Language language);
@@ -92,7 +92,7 @@ class MainWindow : public QMainWindow,
 
     // --- the status line: what the link does (kept on its right), and what the last action
     // did (until the next one, or a menu hint, takes its place) ---
-    void ShowFeedback(const QString& text);
+    void ShowFeedback(const QString& text) override;
     QString Feedback() const;
     QString LinkActivity() const;
     // --- ModelView ---
@@ -100,8 +100,8 @@ class MainWindow : public QMainWindow,
     void RefreshAll() override;
     // The microphone pages, or the effect page, from the model: the other pages keep what
     // they show, and every channel keeps its selected band.
-    void RefreshMicPages();
-    void RefreshEffectPage();
+    void RefreshMicPages() override;
+    void RefreshEffectPage() override;
     // --- PresetListView ---
     void PresetListNameChanged(int number, const std::string& name) override;
     // --- LinkListener ---
@@ -111,17 +111,9 @@ class MainWindow : public QMainWindow,
     void SequenceEnded(const SequenceResult& result) override;
     void ChooseSettingsSource(std::function<void(SettingsSource)> answer) override;
     // Who answers ChooseSettingsSource (unset: the box's settings are read).
-    void SetSettingsChooser(std::function<void(std::function<void(SettingsSource)>)> chooser) {
+    void SetSettingsChooser(SettingsChooser chooser) override {
         settingsChooser_ = std::move(chooser);
     }
-
-  Q_SIGNALS:
-    void PageChanged(int page);
-    void LinkReadySignal();
-    void LinkBrokenSignal();
-    void UnlinkedSignal();
-    void SequenceEndedSignal(const kv90::SequenceResult& result);
-    void PresetNamesChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +131,7 @@ class MainWindow : public QMainWindow,
     void RefreshPart(std::initializer_list<int> orders, std::initializer_list<int> channels);
 
     EditorOptions options_;
+    EditorSignals notifier_;
     std::unique_ptr<Texts> texts_;
     std::unique_ptr<MainMenus> menus_;
     ConnectionDialog* connection_ = nullptr;
@@ -171,7 +164,7 @@ class MainWindow : public QMainWindow,
     int currentPage_ = kGainPage;
     bool exitConfirmed_ = false;
     std::array<QString, 17> presetNames_{};
-    std::function<void(std::function<void(SettingsSource)>)> settingsChooser_;
+    SettingsChooser settingsChooser_;
 };
 
 } // namespace kv90

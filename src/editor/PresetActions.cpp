@@ -1,9 +1,9 @@
 #include "editor/PresetActions.h"
 
 #include "editor/EditTracker.h"
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
 #include "editor/MainMenus.h"
-#include "editor/MainWindow.h"
 #include "editor/dialogs/ConfirmDialog.h"
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/dialogs/PresetListDialog.h"
@@ -14,28 +14,28 @@
 
 namespace kv90 {
 
-PresetActions::PresetActions(MainWindow& window, EditTracker& edits, ConfirmDialog& confirm)
-    : QObject(&window), window_(window), edits_(edits), confirm_(confirm) {
-    Texts& texts = window.GetTexts();
-    store_ = new PresetListDialog(PresetListDialog::Mode::Store, texts, &window);
-    recall_ = new PresetListDialog(PresetListDialog::Mode::Recall, texts, &window);
-    name_ = new PresetNameDialog(texts, &window);
-    factory_ = new ConfirmDialog("fmFactory", texts, &window);
+PresetActions::PresetActions(EditorContext& editor, EditTracker& edits, ConfirmDialog& confirm)
+    : QObject(&editor.Root()), editor_(editor), edits_(edits), confirm_(confirm) {
+    Texts& texts = editor.GetTexts();
+    store_ = new PresetListDialog(PresetListDialog::Mode::Store, texts, &editor_.Root());
+    recall_ = new PresetListDialog(PresetListDialog::Mode::Recall, texts, &editor_.Root());
+    name_ = new PresetNameDialog(texts, &editor_.Root());
+    factory_ = new ConfirmDialog("fmFactory", texts, &editor_.Root());
     for (PresetListDialog* list : {store_, recall_}) {
-        list->SetNames(window.PresetNames());
+        list->SetNames(editor.PresetNames());
         connect(list, &PresetListDialog::RowChosen, this,
                 [this, list](int row) { RowChosen(list, row); });
     }
-    connect(&window, &MainWindow::PresetNamesChanged, this, [this] {
-        store_->SetNames(window_.PresetNames());
-        recall_->SetNames(window_.PresetNames());
+    connect(&editor_.Signals(), &EditorSignals::PresetNamesChanged, this, [this] {
+        store_->SetNames(editor_.PresetNames());
+        recall_->SetNames(editor_.PresetNames());
     });
     connect(name_, &PresetNameDialog::Confirmed, this, &PresetActions::NameConfirmed);
-    if (auto* b = window.findChild<QPushButton*>("bStore"))
+    if (auto* b = editor.Root().findChild<QPushButton*>("bStore"))
         connect(b, &QPushButton::clicked, this, [this] { ShowList(store_); });
-    if (auto* b = window.findChild<QPushButton*>("bRecall"))
+    if (auto* b = editor.Root().findChild<QPushButton*>("bRecall"))
         connect(b, &QPushButton::clicked, this, [this] { ShowList(recall_); });
-    window.Menus().OnChosen("FactoryDefault", [this](int) { FactoryDefaultClick(); });
+    editor.Menus().OnChosen("FactoryDefault", [this](int) { FactoryDefaultClick(); });
 }
 
 void PresetActions::ShowList(PresetListDialog* list) {
@@ -56,29 +56,29 @@ void PresetActions::RowChosen(PresetListDialog* list, int row) {
 }
 
 void PresetActions::NameConfirmed(int index, bool storeMode, const QString& name) {
-    LinkManager& link = window_.Session().Link();
-    const LUnitControl& model = window_.Session().Model();
+    LinkManager& link = editor_.Session().Link();
+    const LUnitControl& model = editor_.Session().Model();
     if (storeMode) {
         store_->accept();
         auto store = [this, index, text = name.toLatin1().toStdString()] {
-            window_.Session().Link().StorePreset(index, text);
+            editor_.Session().Link().StorePreset(index, text);
         };
         // A stored preset is replaced only after the user said so.
         if (link.IsConnected() && index >= 0 && index < 16 && model.presetSlotUsed[size_t(index)])
             confirm_.Ask("SID_CONFIRM_STORE_OVER", store,
                          QString::fromStdString(PresetKeyText(index + 1)) + "  " +
-                             window_.PresetNames()[size_t(index + 1)].trimmed());
+                             editor_.PresetNames()[size_t(index + 1)].trimmed());
         else
             store();
         return;
     }
     recall_->accept();
     auto recall = [this, index] {
-        if (window_.Session().Link().IsConnected() && edits_.Unsaved())
+        if (editor_.Session().Link().IsConnected() && edits_.Unsaved())
             confirm_.Ask("SID_CONFIRM_DISCARD",
-                         [this, index] { window_.Session().Link().RecallPreset(index); });
+                         [this, index] { editor_.Session().Link().RecallPreset(index); });
         else
-            window_.Session().Link().RecallPreset(index);
+            editor_.Session().Link().RecallPreset(index);
     };
     // A user preset with nothing stored in it gives settings nobody chose: ask first.
     if (link.IsConnected() && index >= 1 && index <= 16 && !model.presetSlotUsed[size_t(index - 1)])
@@ -89,11 +89,11 @@ void PresetActions::NameConfirmed(int index, bool storeMode, const QString& name
 }
 
 void PresetActions::FactoryDefaultClick() {
-    if (!window_.Session().Link().IsConnected()) {
-        window_.Information().ShowInformation("SID_INFO_CON_FIRST", nullptr);
+    if (!editor_.Session().Link().IsConnected()) {
+        editor_.Information().ShowInformation("SID_INFO_CON_FIRST", nullptr);
         return;
     }
-    factory_->Ask("SID_FACTORY_DEFAULT", [this] { window_.Session().Link().FactoryReset(); });
+    factory_->Ask("SID_FACTORY_DEFAULT", [this] { editor_.Session().Link().FactoryReset(); });
 }
 
 } // namespace kv90

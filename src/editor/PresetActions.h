@@ -8,7 +8,7 @@ namespace kv90 {
 
 class ConfirmDialog;
 class EditTracker;
-class MainWindow;
+class EditorContext;
 class PresetListDialog;
 class PresetNameDialog;
 
@@ -16,7 +16,7 @@ class PresetActions : public QObject {
     Q_OBJECT
   public:
     // `confirm` asks before a recall replaces edits not yet kept.
-    PresetActions(MainWindow& window, EditTracker& edits, ConfirmDialog& confirm);
+    PresetActions(EditorContext& editor, EditTracker& edits, ConfirmDialog& confirm);
 
     PresetListDialog& StoreList() const { return *store_; }
     PresetListDialog& RecallList() const { return *recall_; }
@@ -28,7 +28,7 @@ class PresetActions : public QObject {
     void NameConfirmed(int index, bool storeMode, const QString& name);
     void FactoryDefaultClick();
 
-    MainWindow& window_;
+    EditorContext& editor_;
     EditTracker& edits_;
     ConfirmDialog& confirm_;
     PresetListDialog* store_;

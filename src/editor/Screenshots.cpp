@@ -13,11 +13,11 @@ namespace kv90 {
 
 Screenshots::Screenshots(MainWindow& window, QString dir, int deadlineMs)
     : QObject(&window), window_(window), dir_(std::move(dir)) {
-    connect(&window_, &MainWindow::LinkReadySignal, this, [this] {
+    connect(&window_.Signals(), &EditorSignals::LinkReadySignal, this, [this] {
         QTimer::singleShot(300, this, [this] { TakeAll(); }); // let the first levels arrive
     });
     // No box answered: work as the demo does and take the pictures of the unlinked window.
-    connect(&window_, &MainWindow::LinkBrokenSignal, this, [this] {
+    connect(&window_.Signals(), &EditorSignals::LinkBrokenSignal, this, [this] {
         if (window_.Connection().ScanDialogVisible()) window_.Connection().CloseScanDialog();
         QTimer::singleShot(100, this, [this] { TakeAll(); });
     });

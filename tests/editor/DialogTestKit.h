@@ -84,7 +84,7 @@ inline Bytes Frame(const LCmd& message) {
 class SequenceLog {
   public:
     explicit SequenceLog(MainWindow& window) {
-        QObject::connect(&window, &MainWindow::SequenceEndedSignal, &window,
+        QObject::connect(&window.Signals(), &EditorSignals::SequenceEndedSignal, &window,
                          [this](const SequenceResult& r) { results.push_back(r); });
     }
     // Waits for `sequence` to end; true if it was done.

@@ -439,7 +439,7 @@ TEST(EditHistory, KeysAndAFreshStartAfterARecall) {
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_NE(gain->value(), was);
 
-    QSignalSpy ended(&w, &MainWindow::SequenceEndedSignal);
+    QSignalSpy ended(&w.Signals(), &EditorSignals::SequenceEndedSignal);
     w.Session().Link().RecallPreset(0);
     ASSERT_TRUE(WaitFor([&] { return ended.count() > 0; }, 5000));
     EXPECT_EQ(stack.count(), 0);

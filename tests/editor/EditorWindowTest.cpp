@@ -59,7 +59,7 @@ TEST(EditorLink, OverTcpAndPtyTheWindowShowsTheBox) {
         }
         options.language = Language::English;
         MainWindow window(options);
-        QSignalSpy ready(&window, &MainWindow::LinkReadySignal);
+        QSignalSpy ready(&window.Signals(), &EditorSignals::LinkReadySignal);
         window.show();
         window.StartLinking();
         ASSERT_TRUE(WaitFor([&] { return ready.count() > 0; }, 10000)) << (pty ? "pty" : "tcp");
@@ -83,7 +83,7 @@ TEST(EditorPages, EachPageShowsExactlyItsPairAndTheShownPageDoesNothing) {
     // Mic B's page opens while the microphones are separate (the default image links them).
     w.Session().Model().image.system.micLink = 0;
     w.RefreshAll();
-    QSignalSpy changed(&w, &MainWindow::PageChanged);
+    QSignalSpy changed(&w.Signals(), &EditorSignals::PageChanged);
     EXPECT_EQ(w.CurrentPage(), kGainPage);
     for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 3}) {
         const int before = changed.count();

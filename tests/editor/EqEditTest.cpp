@@ -438,8 +438,8 @@ TEST(EqEditing, GainPagePlotsMirrorTheChosenMicrophoneAndEffect) {
 
 // A refresh (after a file load, say) fills every band table and cut filter from the model,
 // writes nothing back and sends nothing, selects band 1 everywhere and shows eqBypassMask.
-// The output-mode buttons refill and enable the outputs through RefreshOutputs and
-// EnableOutputEditing.
+// The output-mode buttons refill the outputs from the set they choose and enable or disable
+// their band editing.
 TEST(EqRefresh, ARefreshShowsTheModelAndSendsNothing) {
     EqRig r;
     LUnitControl& m = r.Model();
@@ -466,18 +466,21 @@ TEST(EqRefresh, ARefreshShowsTheModelAndSendsNothing) {
     }
     EXPECT_TRUE(r.Find<QPushButton>("rzbLowCutBypassInC")->isChecked());
 
-    m.image.system.hiMode = uint16_t(HiMode::Dance);
+    // Voice and Dance are disabled in Auto: Manual chooses a set first.
+    r.Find<LPowerButton>("vrbHiModeManual")->click();
+    r.Find<LPowerButton>("vrbHiModeVoice")->click();
     m.image.danceOutputs[0].slots[0].gain = 200;
-    r.Eq().RefreshOutputs();
+    r.Find<LPowerButton>("vrbHiModeDance")->click();
+    ASSERT_EQ(m.image.system.hiMode, uint16_t(HiMode::Dance));
     EXPECT_FALSE(r.Window().IsRefreshing());
     EXPECT_EQ(r.Editor(3)->GainPosition(0), 80);
     for (int ch = 3; ch <= 6; ++ch)
         ExpectEqShowsModel(r, ch);
-    r.Eq().EnableOutputEditing(false);
+    r.Find<LPowerButton>("vrbHiModeAuto")->click();
     for (const char* name : {"peqPeqOut1", "fftDrawOut2", "isEqGainOut4", "vrbEqResetOut3",
                              "cvdEqFreqOut3", "isLowCutFreqOut3", "rzcHighCutSlopOut3"})
         EXPECT_FALSE(r.Find<QWidget>(name)->isEnabled()) << name;
-    r.Eq().EnableOutputEditing(true);
+    r.Find<LPowerButton>("vrbHiModeManual")->click();
     EXPECT_TRUE(r.Find<QWidget>("peqPeqOut1")->isEnabled());
 }
 

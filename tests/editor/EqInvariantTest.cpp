@@ -138,11 +138,11 @@ class RandomEdits {
         dialog->findChild<QPushButton*>(Pick(3) ? "btnOK" : "btnCancel")->click();
     }
 
-    // What the output-mode buttons do: the model's mode, then the outputs refilled.
+    // The output-mode buttons: Auto, or a set (Voice and Dance open from Auto through Manual).
     void OutputMode(int mode) {
-        r_.Model().SetHiMode(mode);
-        r_.Eq().RefreshOutputs();
-        r_.Eq().EnableOutputEditing(mode != 0);
+        const char* sets[] = {"vrbHiModeAuto", "vrbHiModeVoice", "vrbHiModeDance"};
+        if (mode != 0) r_.Find<LPowerButton>("vrbHiModeManual")->click();
+        r_.Find<LPowerButton>(sets[mode])->click();
     }
 
     EqRig& r_;

@@ -123,7 +123,7 @@ TEST(LockDialogs, LockThenRelinkAsksForThePassword) {
         lockSent |= f == Frame(CM_MCS_SET_LOCK(Address::Box, std::string("ab\0\0", 4)));
     EXPECT_TRUE(lockSent);
 
-    QSignalSpy ready(&w, &MainWindow::LinkReadySignal);
+    QSignalSpy ready(&w.Signals(), &EditorSignals::LinkReadySignal);
     link.LinkButtonClick();
     QDialog* prompt = Shown(w, "fmLockPassWord");
     ASSERT_NE(prompt, nullptr);

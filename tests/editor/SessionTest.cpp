@@ -228,7 +228,7 @@ TEST_P(Relink, TheWindowLinksAgainWhenTheBoxComesBack) {
     options.timings = RealTransportTimings();
     options.language = Language::English;
     auto window = std::make_unique<MainWindow>(options);
-    QSignalSpy ready(window.get(), &MainWindow::LinkReadySignal);
+    QSignalSpy ready(&window->Signals(), &EditorSignals::LinkReadySignal);
     window->show();
     window->StartLinking();
     ASSERT_TRUE(WaitFor([&] { return ready.count() == 1; }, 10000));
@@ -265,7 +265,7 @@ TEST(EditorSessionRelink, TheBoxIsLinkedAgainAfterARestoresRestart) {
     ASSERT_TRUE(rig.Link());
     MainWindow& w = *rig.window;
     SequenceLog ended(w);
-    QSignalSpy ready(&w, &MainWindow::LinkReadySignal);
+    QSignalSpy ready(&w.Signals(), &EditorSignals::LinkReadySignal);
     UnitFileContent unit;
     unit.records.assign(17, Bytes(kPresetRecordSize, kUnusedRecordByte));
     Bytes record(kPresetRecordSize, 0);

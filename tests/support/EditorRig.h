@@ -43,7 +43,7 @@ class EditorRig {
 
     // Starts linking and waits for the unit read.
     bool Link(int ms = 5000) {
-        QSignalSpy ready(window.get(), &MainWindow::LinkReadySignal);
+        QSignalSpy ready(&window->Signals(), &EditorSignals::LinkReadySignal);
         window->StartLinking();
         return WaitFor([&] { return ready.count() > 0; }, ms);
     }

@@ -71,9 +71,11 @@ class Editor {
         o.timings.startConnect = o.timings.runConnect = o.timings.scanStep = 1;
         o.timings.processShow = 1;
         window = std::make_unique<MainWindow>(o);
-        QObject::connect(window.get(), &MainWindow::LinkReadySignal, [this] { ++ready; });
-        QObject::connect(window.get(), &MainWindow::LinkBrokenSignal, [this] { ++broken; });
-        QObject::connect(window.get(), &MainWindow::UnlinkedSignal, [this] { ++unlinked; });
+        QObject::connect(&window->Signals(), &EditorSignals::LinkReadySignal, [this] { ++ready; });
+        QObject::connect(&window->Signals(), &EditorSignals::LinkBrokenSignal,
+                         [this] { ++broken; });
+        QObject::connect(&window->Signals(), &EditorSignals::UnlinkedSignal,
+                         [this] { ++unlinked; });
         window->show();
     }
     ~Editor() { window.reset(); }

@@ -1,6 +1,6 @@
 #include "editor/handlers/AgcFamily.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 
@@ -46,12 +46,12 @@ std::optional<int> ParseAttenuation(const QString& text) {
     return int(std::trunc(dB * 2));
 }
 
-AgcFamily::AgcFamily(MainWindow& window) : ControlFamily(window) {
+AgcFamily::AgcFamily(EditorContext& editor) : ControlFamily(editor) {
     updown_ = Find<QSpinBox>("udOut3Agc");
     edit_ = Find<QLineEdit>("edOut3Agc");
     if (updown_) connect(updown_, &QSpinBox::valueChanged, this, [this](int n) { Stepped(n); });
     if (edit_) edit_->installEventFilter(this);
-    window.Refresh().Add(RefreshFrame::kOutputStrips, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kOutputStrips, [this] { Refresh(); });
 }
 
 void AgcFamily::Stepped(int position) {

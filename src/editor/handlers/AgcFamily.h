@@ -19,7 +19,7 @@ std::optional<int> ParseAttenuation(const QString& text);
 class AgcFamily : public ControlFamily {
     Q_OBJECT
   public:
-    explicit AgcFamily(MainWindow& window);
+    explicit AgcFamily(EditorContext& editor);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

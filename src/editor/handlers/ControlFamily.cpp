@@ -1,7 +1,7 @@
 #include "editor/handlers/ControlFamily.h"
 
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
-#include "editor/MainWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,42 +10,42 @@
 
 namespace kv90 {
 
-ControlFamily::ControlFamily(MainWindow& window)
-    : QObject(&window), window_(window), root_(&window) {
-    window_.Session().Model().AddObserver(this);
+ControlFamily::ControlFamily(EditorContext& editor)
+    : QObject(&editor.Root()), editor_(editor), root_(&editor.Root()) {
+    editor_.Session().Model().AddObserver(this);
 }
 
 ControlFamily::~ControlFamily() {
     // The session goes before the window's children; it may be gone already.
-    if (window_.HasSession()) window_.Session().Model().RemoveObserver(this);
+    if (editor_.HasSession()) editor_.Session().Model().RemoveObserver(this);
 }
 
 LUnitControl& ControlFamily::Model() const {
-    return window_.Session().Model();
+    return editor_.Session().Model();
 }
 
 Texts& ControlFamily::GetTexts() const {
-    return window_.GetTexts();
+    return editor_.GetTexts();
 }
 
 bool ControlFamily::Refreshing() const {
-    return window_.IsRefreshing();
+    return editor_.Refresh().Refreshing();
 }
 
 bool ControlFamily::Alive() const {
-    return window_.HasSession();
+    return editor_.HasSession();
 }
 
 RefreshFrame& ControlFamily::Frame() {
-    return window_.Refresh();
+    return editor_.Refresh();
 }
 
 void ControlFamily::Send(const LCmd& message, bool append) {
-    if (!Refreshing()) window_.Session().Link().SendCommand(message, append);
+    if (!Refreshing()) editor_.Session().Link().SendCommand(message, append);
 }
 
 uint8_t ControlFamily::Address() const {
-    return window_.Session().Link().DeviceAddress();
+    return editor_.Session().Link().DeviceAddress();
 }
 
 void ControlFamily::Show(QSlider* slider, int value) {

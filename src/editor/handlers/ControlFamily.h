@@ -1,7 +1,8 @@
-// A family of like controls and its handlers. Each family finds its controls by name in the
-// window, writes user edits into the model through the setters (which send unless the window
-// is refreshing), keeps its mirrors equal, shows the model in its refresh step and follows
-// the model's change notifications, so a value changed elsewhere (undo, a dialog) shows too.
+// A family of like controls and its handlers. Each family finds its controls by name under the
+// editor's root widget, writes user edits into the model through the setters (which send unless
+// the window is refreshing), keeps its mirrors equal, shows the model in its refresh step and
+// follows the model's change notifications, so a value changed elsewhere (undo, a dialog) shows
+// too. It reaches the window only through its EditorContext.
 #pragma once
 
 #include "editor/RefreshFrame.h"
@@ -16,16 +17,16 @@ class QSlider;
 
 namespace kv90 {
 
+class EditorContext;
 class EditorSession;
 class LCmd;
 class LUnitControl;
-class MainWindow;
 class Texts;
 
 class ControlFamily : public QObject, public ModelObserver {
     Q_OBJECT
   public:
-    explicit ControlFamily(MainWindow& window);
+    explicit ControlFamily(EditorContext& editor);
     // The window deletes its families before it takes its session down.
     ~ControlFamily() override;
 
@@ -35,7 +36,7 @@ class ControlFamily : public QObject, public ModelObserver {
     }
     LUnitControl& Model() const;
     Texts& GetTexts() const;
-    MainWindow& Window() const { return window_; }
+    EditorContext& Editor() const { return editor_; }
     bool Refreshing() const;
     // False once the window is closing (its session gone): late events change nothing.
     bool Alive() const;
@@ -60,7 +61,7 @@ class ControlFamily : public QObject, public ModelObserver {
   private:
     RefreshFrame& Frame();
 
-    MainWindow& window_;
+    EditorContext& editor_;
     QWidget* root_;
 };
 

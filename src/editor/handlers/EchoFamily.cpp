@@ -1,6 +1,6 @@
 #include "editor/handlers/EchoFamily.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
@@ -20,8 +20,8 @@ struct Names {
 
 } // namespace
 
-EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
-    : ControlFamily(window), held_(held) {
+EchoFamily::EchoFamily(EditorContext& editor, SendOnRelease& held)
+    : ControlFamily(editor), held_(held) {
     using W = EchoWord;
     controls_ = {
         {W::Level, LevelText, false},     {W::PreDelay, EchoTimeText, true},
@@ -61,7 +61,7 @@ EchoFamily::EchoFamily(MainWindow& window, SendOnRelease& held)
         if (modes_[tag])
             connect(modes_[tag], &QPushButton::clicked, this, [this, tag] { StereoClicked(tag); });
     }
-    window.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
 }
 
 void EchoFamily::Changed(const Control& c, int value) {

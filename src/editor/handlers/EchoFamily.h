@@ -18,7 +18,7 @@ class SendOnRelease;
 class EchoFamily : public ControlFamily {
     Q_OBJECT
   public:
-    EchoFamily(MainWindow& window, SendOnRelease& held);
+    EchoFamily(EditorContext& editor, SendOnRelease& held);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

@@ -1,6 +1,6 @@
 #include "editor/handlers/EqBands.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/EqContext.h"
 #include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
@@ -81,10 +81,10 @@ EqBands::EqBands(EqContext& context) : c_(context) {
         if (e.bandScroll) e.bandScroll->viewport()->installEventFilter(this);
     }
     for (const char* name : {"rzbEqSelEcho", "rzbEqSelRvb"})
-        if (auto* b = c_.Window().findChild<QPushButton*>(name))
+        if (auto* b = c_.Root().findChild<QPushButton*>(name))
             connect(b, &QPushButton::clicked, this,
                     [this, b] { SelectEffectList(b->property("tag").toInt()); });
-    if (auto* echo = c_.Window().findChild<QPushButton*>("rzbEqSelEcho")) echo->setChecked(true);
+    if (auto* echo = c_.Root().findChild<QPushButton*>("rzbEqSelEcho")) echo->setChecked(true);
 }
 
 // --- selection -------------------------------------------------------------------------------
@@ -146,7 +146,7 @@ void EqBands::ShowBandOnSliders(int ch, double q, double gainDb, double freqHz) 
 void EqBands::FocusBandKeys(int ch) {
     // Before the window is up its controls may not take the focus.
     QLineEdit* box = c_.Channel(ch).keyBox;
-    if (box && c_.Window().isVisible() && box->isEnabled()) box->setFocus(Qt::OtherFocusReason);
+    if (box && c_.Root().isVisible() && box->isEnabled()) box->setFocus(Qt::OtherFocusReason);
 }
 
 void EqBands::ShowSelected(int ch, int band, bool takeKeys) {
@@ -457,15 +457,15 @@ bool EqBands::eventFilter(QObject* watched, QEvent* event) {
 
 void EqBands::ShowEffectList(int ch) {
     if (ch != 7 && ch != 8) return;
-    auto* b = c_.Window().findChild<QPushButton*>(ch == 7 ? "rzbEqSelEcho" : "rzbEqSelRvb");
+    auto* b = c_.Root().findChild<QPushButton*>(ch == 7 ? "rzbEqSelEcho" : "rzbEqSelRvb");
     if (b && !b->isChecked()) b->click();
 }
 
 void EqBands::SelectEffectList(int tag) {
-    auto* stack = c_.Window().findChild<QStackedWidget*>("stkEqOut5");
-    auto* group = c_.Window().findChild<QWidget*>(tag == 1 ? "rzgEqOut6" : "rzgEqOut5");
+    auto* stack = c_.Root().findChild<QStackedWidget*>("stkEqOut5");
+    auto* group = c_.Root().findChild<QWidget*>(tag == 1 ? "rzgEqOut6" : "rzgEqOut5");
     if (stack && group) stack->setCurrentWidget(group);
-    if (auto* b = c_.Window().findChild<QPushButton*>(tag == 1 ? "rzbEqSelRvb" : "rzbEqSelEcho"))
+    if (auto* b = c_.Root().findChild<QPushButton*>(tag == 1 ? "rzbEqSelRvb" : "rzbEqSelEcho"))
         b->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,8 +1,8 @@
 #include "editor/handlers/EqButtons.h"
 
 #include "editor/Curves.h"
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
-#include "editor/MainWindow.h"
 #include "editor/dialogs/EqResetDialog.h"
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
@@ -48,7 +48,7 @@ EqButtons::EqButtons(EqContext& context, EqBands& bands, EqResetDialog& resetDia
     };
     for (const Toggle& t : {Toggle{"vrbFftGainMicA", true}, Toggle{"vrbFftGainMicB", true},
                             Toggle{"vrbFftGainEcho", false}, Toggle{"vrbFftGainReverb", false}}) {
-        auto* b = c_.Window().findChild<LPowerButton*>(t.name);
+        auto* b = c_.Root().findChild<LPowerButton*>(t.name);
         if (!b) continue;
         const int tag = b->property("tag").toInt();
         connect(b, &LPowerButton::clicked, this,
@@ -56,7 +56,7 @@ EqButtons::EqButtons(EqContext& context, EqBands& bands, EqResetDialog& resetDia
     }
     // The gain page starts with microphone A and the echo.
     for (const char* name : {"vrbFftGainMicA", "vrbFftGainEcho"})
-        if (auto* b = c_.Window().findChild<LPowerButton*>(name)) b->SetActive(true);
+        if (auto* b = c_.Root().findChild<LPowerButton*>(name)) b->SetActive(true);
 }
 
 // --- EQ reset ---------------------------------------------------------------------------------
@@ -135,11 +135,11 @@ void EqButtons::ShowAllClick(int ch) {
 }
 
 void EqButtons::GainPlotToggle(bool microphone, int tag) {
-    MainWindow& w = c_.Window();
+    EditorContext& w = c_.Editor();
     const char* names[2] = {microphone ? "vrbFftGainMicA" : "vrbFftGainEcho",
                             microphone ? "vrbFftGainMicB" : "vrbFftGainReverb"};
     for (int k = 0; k < 2; ++k)
-        if (auto* b = w.findChild<LPowerButton*>(names[k])) b->SetActive(k == tag);
+        if (auto* b = w.Root().findChild<LPowerButton*>(names[k])) b->SetActive(k == tag);
     Curves& curves = w.GetCurves();
     int source = 0, mirror = 0;
     if (microphone) {
@@ -155,7 +155,7 @@ void EqButtons::GainPlotToggle(bool microphone, int tag) {
     plot.CopyTotalFrom(c_.PlotOf(source));
     plot.DrawSection(0, kSkyBlue);
     const char* drawName = microphone ? "fftGainInA" : "fftGainOut5";
-    if (auto* draw = w.findChild<LMyFFTDraw*>(drawName)) draw->UpdateCurvePage();
+    if (auto* draw = w.Root().findChild<LMyFFTDraw*>(drawName)) draw->UpdateCurvePage();
 }
 
 } // namespace kv90

@@ -1,7 +1,7 @@
 #include "editor/handlers/EqContext.h"
 
+#include "editor/EditorContext.h"
 #include "editor/EditorSession.h"
-#include "editor/MainWindow.h"
 #include "widgets/LMyFFTDraw.h"
 
 #include <QLabel>
@@ -9,29 +9,33 @@
 
 namespace kv90 {
 
-EqContext::EqContext(MainWindow& window) : window_(window) {
+EqContext::EqContext(EditorContext& editor) : editor_(editor) {
     for (int ch = 0; ch < int(channels_.size()); ++ch)
-        channels_[size_t(ch)] = EqChannel::Find(window, ch);
+        channels_[size_t(ch)] = EqChannel::Find(editor.Root(), ch);
+}
+
+QWidget& EqContext::Root() const {
+    return editor_.Root();
 }
 
 LUnitControl& EqContext::Model() const {
-    return window_.Session().Model();
+    return editor_.Session().Model();
 }
 
 LinkManager& EqContext::Link() const {
-    return window_.Session().Link();
+    return editor_.Session().Link();
 }
 
 Plot& EqContext::PlotOf(int channel) const {
-    return window_.Session().PlotOf(channel);
+    return editor_.Session().PlotOf(channel);
 }
 
 bool EqContext::Alive() const {
-    return window_.HasSession();
+    return editor_.HasSession();
 }
 
 bool EqContext::Refreshing() const {
-    return window_.IsRefreshing();
+    return editor_.Refresh().Refreshing();
 }
 
 int EqContext::ChannelOfPlot(const QObject* plot) const {

@@ -1,6 +1,6 @@
-// What the equaliser handlers share: the window, the controls of the nine channels, and the
-// marker being dragged on a plot. The band editor's change handler is inert while a drag is
-// on, because the drag stores the band itself.
+// What the equaliser handlers share: the editor's context, the controls of the nine channels, and
+// the marker being dragged on a plot. The band editor's change handler is inert while a drag is on,
+// because the drag stores the band itself.
 #pragma once
 
 #include "editor/handlers/EqChannel.h"
@@ -15,16 +15,18 @@ namespace kv90 {
 
 class LinkManager;
 class LUnitControl;
-class MainWindow;
+class EditorContext;
 class Plot;
 
 inline constexpr int kNoDrag = -1;
 
 class EqContext {
   public:
-    explicit EqContext(MainWindow& window);
+    explicit EqContext(EditorContext& editor);
 
-    MainWindow& Window() const { return window_; }
+    EditorContext& Editor() const { return editor_; }
+    // The window the controls live under.
+    QWidget& Root() const;
     LUnitControl& Model() const;
     LinkManager& Link() const;
     Plot& PlotOf(int channel) const;
@@ -46,7 +48,7 @@ class EqContext {
     static void ShowText(QWidget* field, const QString& text);
 
   private:
-    MainWindow& window_;
+    EditorContext& editor_;
     std::array<EqChannel, 9> channels_;
 };
 

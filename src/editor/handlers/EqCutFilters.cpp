@@ -93,13 +93,6 @@ void EqCutFilters::Fill(int ch) {
     if (e.highCut) fill(e.highCut, e.highCutText, e.highCutSlope, m.GetHighCut(ChannelIndex(ch)));
 }
 
-void EqCutFilters::SetEnabled(int ch, bool on) {
-    EqChannel& e = c_.Channel(ch);
-    for (QWidget* w : std::initializer_list<QWidget*>{e.lowCut, e.lowCutSlope, e.lowCutBypass,
-                                                      e.highCut, e.highCutSlope})
-        if (w) w->setEnabled(on);
-}
-
 void EqCutFilters::Store(int ch, bool lowCut, int position, int slope, bool append) {
     LUnitControl& m = c_.Model();
     const ChannelIndex id = ChannelIndex(ch);

@@ -20,7 +20,6 @@ class EqCutFilters : public QObject {
 
     // The controls show the model's cut filters (their handlers do not run).
     void Fill(int channel);
-    void SetEnabled(int channel, bool on);
     // A drag step of the low cut (slot 32) or the high cut (slot 33) to `hertz`.
     void DragTo(int channel, int slot, double hertz);
     // The end of a drag: the frequency boxes return to their normal colour.

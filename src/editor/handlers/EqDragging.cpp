@@ -1,6 +1,6 @@
 #include "editor/handlers/EqDragging.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
 #include "editor/handlers/EqCutFilters.h"
@@ -53,7 +53,7 @@ EqDragging::EqDragging(EqContext& context, EqBands& bands, EqCutFilters& cuts)
     tmMouseEqCurve_.setInterval(1);
     connect(&tmMouseEqCurve_, &QTimer::timeout, this, &EqDragging::FlushPending);
     // Every plot of the window, the gain page's small ones too: a release anywhere ends a drag.
-    for (LMyFFTDraw* plot : c_.Window().findChildren<LMyFFTDraw*>())
+    for (LMyFFTDraw* plot : c_.Root().findChildren<LMyFFTDraw*>())
         plot->installEventFilter(this);
 }
 

@@ -1,7 +1,7 @@
 #include "editor/handlers/EqFamilies.h"
 
 #include "editor/Curves.h"
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/dialogs/EqResetDialog.h"
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqButtons.h"
@@ -27,10 +27,10 @@ constexpr int kFirstOutput = 3, kLastOutput = 6;
 
 } // namespace
 
-EqFamilies::EqFamilies(MainWindow& window)
-    : ControlFamily(window), context_(std::make_unique<EqContext>(window)) {
+EqFamilies::EqFamilies(EditorContext& editor)
+    : ControlFamily(editor), context_(std::make_unique<EqContext>(editor)) {
     setObjectName("eqFamilies");
-    resetDialog_ = new EqResetDialog(window.GetTexts(), &window);
+    resetDialog_ = new EqResetDialog(editor.GetTexts(), &editor.Root());
     bands_ = std::make_unique<EqBands>(*context_);
     cuts_ = std::make_unique<EqCutFilters>(*context_, *bands_);
     buttons_ = std::make_unique<EqButtons>(*context_, *bands_, *resetDialog_);
@@ -38,7 +38,7 @@ EqFamilies::EqFamilies(MainWindow& window)
 
     SetFocusOrder();
 
-    RefreshFrame& refresh = window.Refresh();
+    RefreshFrame& refresh = editor.Refresh();
     refresh.Add(kEqSelectionStep, [this] {
         // Edits still waiting for their timers belong to the model being replaced.
         bands_->DiscardPending();
@@ -65,8 +65,8 @@ EqFamilies::EqFamilies(MainWindow& window)
 
 EqFamilies::~EqFamilies() = default;
 
-EqFamilies* EqFamilies::Of(const MainWindow& window) {
-    return window.findChild<EqFamilies*>("eqFamilies", Qt::FindDirectChildrenOnly);
+EqFamilies* EqFamilies::Of(EditorContext& editor) {
+    return editor.Root().findChild<EqFamilies*>("eqFamilies", Qt::FindDirectChildrenOnly);
 }
 
 void EqFamilies::SetFocusOrder() {
@@ -125,13 +125,13 @@ void EqFamilies::FillChannels(std::initializer_list<int> channels) {
     bands_->DiscardPending();
     cuts_->DiscardPending();
     drag_->DiscardPending();
-    const RefreshFrame::Scope quiet = Window().Refresh().Quiet();
+    const RefreshFrame::Scope quiet = Editor().Refresh().Quiet();
     for (int ch : channels)
         if (ch >= 0 && ch <= 8) Fill(ch);
 }
 
 void EqFamilies::RedrawChannels(std::initializer_list<int> channels) {
-    Curves& curves = Window().GetCurves();
+    Curves& curves = Editor().GetCurves();
     for (int ch : channels) {
         if (ch < 0 || ch > 8) continue;
         curves.RebuildChannel(ch);
@@ -143,22 +143,6 @@ void EqFamilies::RedrawChannels(std::initializer_list<int> channels) {
 void EqFamilies::RefreshChannels(std::initializer_list<int> channels) {
     FillChannels(channels);
     if (!Refreshing()) RedrawChannels(channels);
-}
-
-void EqFamilies::RefreshOutputs() {
-    RefreshChannels({3, 4, 5, 6});
-}
-
-void EqFamilies::EnableOutputEditing(bool on) {
-    for (int ch = kFirstOutput; ch <= kLastOutput; ++ch) {
-        EqChannel& e = context_->Channel(ch);
-        for (QWidget* w : std::initializer_list<QWidget*>{e.editor, e.plot, e.freq, e.bw, e.gain,
-                                                          e.eqReset, e.keyBox})
-            if (w) w->setEnabled(on);
-        for (QWidget* text : {e.freqText, e.bwText, e.gainText})
-            if (qobject_cast<QLineEdit*>(text)) text->setEnabled(on);
-        cuts_->SetEnabled(ch, on);
-    }
 }
 
 void EqFamilies::FlushCurves() {

@@ -1,9 +1,9 @@
 // The channel equalisers of the window: band tables, band trackbars and keys, cut filters,
 // the plot buttons and band dragging, and their part of the window's refresh.
 //
-// Other handlers reach it through EqFamilies::Of(window): the output-mode buttons call
-// RefreshOutputs() and EnableOutputEditing(); the microphone routing and the templates run the
-// whole window's refresh.
+// The window reaches it through EqFamilies::Of() for its partial refreshes (microphone pages,
+// effect page). The output-mode buttons refill and enable the outputs themselves, through the
+// refresh's output step.
 #pragma once
 
 #include "editor/handlers/ControlFamily.h"
@@ -23,10 +23,10 @@ class EqResetDialog;
 class EqFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit EqFamilies(MainWindow& window);
+    explicit EqFamilies(EditorContext& editor);
     ~EqFamilies() override;
 
-    static EqFamilies* Of(const MainWindow& window);
+    static EqFamilies* Of(EditorContext& editor);
 
     void ClearBandSelection();
     void SelectFirstBands();
@@ -45,11 +45,6 @@ class EqFamilies : public ControlFamily {
     // Both; inside the whole-window refresh (`refreshing` set) only the fill, since the
     // refresh redraws everything at its end.
     void RefreshChannels(std::initializer_list<int> channels);
-    // Out1 .. Out4: band editors and the subwoofer's cut filters (RefreshChannels).
-    void RefreshOutputs();
-    // Enables or disables the band editing of Out1 .. Out4 (tables, plots, trackbars, value
-    // boxes, EQ reset, the subwoofer's cut filters).
-    void EnableOutputEditing(bool on);
 
     EqResetDialog& ResetDialog() const { return *resetDialog_; }
     // Brings every deferred curve up to date (benchmarks, tests).

@@ -1,13 +1,13 @@
 #include "editor/handlers/GainFamilies.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "model/LUnitControl.h"
 
 #include <QSlider>
 
 namespace kv90 {
 
-GainFamilies::GainFamilies(MainWindow& window) : ControlFamily(window) {
+GainFamilies::GainFamilies(EditorContext& editor) : ControlFamily(editor) {
     LUnitControl& m = Model();
     struct Names {
         std::vector<QString> sliders, fields;
@@ -57,7 +57,7 @@ GainFamilies::GainFamilies(MainWindow& window) : ControlFamily(window) {
             connect(micGains_[ch], &QSlider::valueChanged, this,
                     [this, ch](int v) { MicGainChanged(ch, v); });
     }
-    window.Refresh().Add(RefreshFrame::kInputs, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kInputs, [this] { Refresh(); });
 }
 
 void GainFamilies::Changed(const Row& row, size_t member, int value) {

@@ -13,7 +13,7 @@ namespace kv90 {
 class GainFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit GainFamilies(MainWindow& window);
+    explicit GainFamilies(EditorContext& editor);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

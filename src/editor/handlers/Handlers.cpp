@@ -1,6 +1,6 @@
 #include "editor/handlers/Handlers.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/AgcFamily.h"
 #include "editor/handlers/EchoFamily.h"
 #include "editor/handlers/EffectEqView.h"
@@ -18,26 +18,26 @@
 
 namespace kv90 {
 
-void InstallHandlers(MainWindow& window) {
+void InstallHandlers(EditorContext& editor) {
     // Each family is a child of the window and lives as long as it.
-    auto* held = new SendOnRelease(&window);
+    auto* held = new SendOnRelease(&editor.Root());
     held->setObjectName("sendOnRelease");
-    new GainFamilies(window);
-    new LimiterFamilies(window);
-    new SwitchFamilies(window);
-    new MusicFamilies(window);
-    new OutputFamilies(window, *held);
-    new AgcFamily(window);
-    new EchoFamily(window, *held);
-    new ReverbFamily(window, *held);
-    new EffectEqView(&window);
-    new OutputModeFamily(window);
-    new MicRoutingFamily(window);
-    new EqFamilies(window);
+    new GainFamilies(editor);
+    new LimiterFamilies(editor);
+    new SwitchFamilies(editor);
+    new MusicFamilies(editor);
+    new OutputFamilies(editor, *held);
+    new AgcFamily(editor);
+    new EchoFamily(editor, *held);
+    new ReverbFamily(editor, *held);
+    new EffectEqView(&editor.Root());
+    new OutputModeFamily(editor);
+    new MicRoutingFamily(editor);
+    new EqFamilies(editor);
 
     for (int page = 0; page < kPageCount; ++page)
-        ApplyTabOrder(PageTableOf(page), window.ParamGroup(page));
-    ApplyTabOrder(BottomStripTable(), window.findChild<QWidget*>("rzgPreset"));
+        ApplyTabOrder(PageTableOf(page), editor.ParamGroup(page));
+    ApplyTabOrder(BottomStripTable(), editor.Root().findChild<QWidget*>("rzgPreset"));
 }
 
 } // namespace kv90

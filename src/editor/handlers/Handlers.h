@@ -3,8 +3,8 @@
 
 namespace kv90 {
 
-class MainWindow;
+class EditorContext;
 
-void InstallHandlers(MainWindow& window);
+void InstallHandlers(EditorContext& editor);
 
 } // namespace kv90

@@ -1,6 +1,6 @@
 #include "editor/handlers/LimiterFamilies.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/dialogs/InformationDialog.h"
 #include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
@@ -28,7 +28,7 @@ QString Text(int v) {
 
 } // namespace
 
-LimiterFamilies::LimiterFamilies(MainWindow& window) : ControlFamily(window) {
+LimiterFamilies::LimiterFamilies(EditorContext& editor) : ControlFamily(editor) {
     LUnitControl& m = Model();
     struct Names {
         int tag;
@@ -105,7 +105,7 @@ LimiterFamilies::LimiterFamilies(MainWindow& window) : ControlFamily(window) {
             TakeOpenEntry();
             Step(*l, timer == up_ ? 1 : -1);
         });
-    window.Refresh().Add(RefreshFrame::kMicrophones, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kMicrophones, [this] { Refresh(); });
 }
 
 LimiterFamilies::Limiter* LimiterFamilies::ByTag(int tag) {
@@ -148,7 +148,7 @@ void LimiterFamilies::Typed(Limiter& limiter, QLineEdit* edit) {
     const int typed = text.toInt(&whole, 10);
     if (!whole) {
         ShowLimiter(limiter, stored);
-        Window().Information().ShowText(GetTexts().Text("SID_INFO_NOT_INTEGER").arg(text));
+        Editor().Information().ShowText(GetTexts().Text("SID_INFO_NOT_INTEGER").arg(text));
         return;
     }
     Apply(limiter, std::clamp(typed, 0, kLimitMax));

@@ -20,7 +20,7 @@ namespace kv90 {
 class LimiterFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit LimiterFamilies(MainWindow& window);
+    explicit LimiterFamilies(EditorContext& editor);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

@@ -1,7 +1,7 @@
 #include "editor/handlers/MicRoutingFamily.h"
 
 #include "editor/Curves.h"
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/dialogs/MicRoutingDialog.h"
 #include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
@@ -19,18 +19,18 @@ void SetActive(LPowerButton* b, bool on) {
 
 } // namespace
 
-MicRoutingFamily::MicRoutingFamily(MainWindow& window) : ControlFamily(window) {
+MicRoutingFamily::MicRoutingFamily(EditorContext& editor) : ControlFamily(editor) {
     separate_ = Find<LPowerButton>("vrbMicAorB");
     link_ = Find<LPowerButton>("vrbMicAandB");
-    dialog_ = new MicRoutingDialog(GetTexts(), &window);
+    dialog_ = new MicRoutingDialog(GetTexts(), &editor.Root());
     if (link_) connect(link_, &LPowerButton::clicked, this, [this] { LinkClicked(); });
     if (separate_) connect(separate_, &LPowerButton::clicked, this, [this] { SeparateClicked(); });
     connect(dialog_, &QDialog::accepted, this, [this] {
         LinkOperation(micLinkChoice_, true);
-        Window().ShowPage(0);
+        Editor().ShowPage(0);
     });
     connect(dialog_, &QDialog::rejected, this, [this] { SetActive(link_, false); });
-    window.Refresh().Add(RefreshFrame::kMicLink, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kMicLink, [this] { Refresh(); });
 }
 
 void MicRoutingFamily::LinkClicked() {
@@ -38,7 +38,7 @@ void MicRoutingFamily::LinkClicked() {
         SetActive(link_, true);
         return;
     }
-    const int page = Window().CurrentPage();
+    const int page = Editor().CurrentPage();
     if (page != 0 && page != 1) {
         SetActive(link_, false);
         return;
@@ -54,19 +54,19 @@ void MicRoutingFamily::SeparateClicked() {
         return;
     }
     SetActive(separate_, true);
-    if (QPushButton* a = Window().PageButton(0)) GetTexts().Bind(a, "SID_PANEL_MICA");
+    if (QPushButton* a = Editor().PageButton(0)) GetTexts().Bind(a, "SID_PANEL_MICA");
 }
 
 void MicRoutingFamily::LinkOperation(int choice, bool linked) {
     Model().CopyMic(choice);
     // Both microphone pages change as a whole; the other pages keep what they show.
-    Window().RefreshMicPages();
+    Editor().RefreshMicPages();
     micLinkChoice_ = linked ? 2 : 0;
     Present(linked);
 }
 
 void MicRoutingFamily::Present(bool linked) {
-    MainWindow& w = Window();
+    EditorContext& w = Editor();
     Texts& t = GetTexts();
     if (QPushButton* b = w.PageButton(1)) b->setEnabled(!linked);
     if (linked && w.GetCurves().gainPageMicB) {
@@ -95,7 +95,7 @@ void MicRoutingFamily::Refresh() {
     const bool newlyLinked = linked && link_ && !link_->isChecked();
     micLinkChoice_ = linked ? 2 : 0;
     Present(linked);
-    if (newlyLinked) Window().ShowPage(0);
+    if (newlyLinked) Editor().ShowPage(0);
 }
 
 } // namespace kv90

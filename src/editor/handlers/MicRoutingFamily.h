@@ -13,7 +13,7 @@ class MicRoutingDialog;
 class MicRoutingFamily : public ControlFamily {
     Q_OBJECT
   public:
-    explicit MicRoutingFamily(MainWindow& window);
+    explicit MicRoutingFamily(EditorContext& editor);
 
     void Refresh();
     MicRoutingDialog& Dialog() { return *dialog_; }

@@ -1,6 +1,6 @@
 #include "editor/handlers/MusicFamilies.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
 
@@ -12,7 +12,7 @@
 
 namespace kv90 {
 
-MusicFamilies::MusicFamilies(MainWindow& window) : ControlFamily(window) {
+MusicFamilies::MusicFamilies(EditorContext& editor) : ControlFamily(editor) {
     // Index 0 is VOD (the box's DVD input), 1 BGM.
     const char* sliders[] = {"isDvdGain", "isBgmGain"};
     const char* fields[] = {"cvdDvdGain", "cvdBgmGain"};
@@ -33,7 +33,7 @@ MusicFamilies::MusicFamilies(MainWindow& window) : ControlFamily(window) {
     if (auto* b = Find<QPushButton>("rzsKeyShiftSubInC"))
         connect(b, &QPushButton::clicked, this, [this] { ShiftKey(-1); });
 
-    window.Refresh().Add(RefreshFrame::kInputs, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kInputs, [this] { Refresh(); });
 }
 
 void MusicFamilies::ShiftKey(int delta) {

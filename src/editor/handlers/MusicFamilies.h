@@ -11,7 +11,7 @@ namespace kv90 {
 class MusicFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit MusicFamilies(MainWindow& window);
+    explicit MusicFamilies(EditorContext& editor);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

@@ -1,6 +1,6 @@
 #include "editor/handlers/OutputFamilies.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "editor/handlers/TypedEntry.h"
 #include "editor/params/ControlTable.h"
@@ -36,8 +36,8 @@ constexpr DelayNames kDelays[] = {
 
 } // namespace
 
-OutputFamilies::OutputFamilies(MainWindow& window, SendOnRelease& held)
-    : ControlFamily(window), held_(held) {
+OutputFamilies::OutputFamilies(EditorContext& editor, SendOnRelease& held)
+    : ControlFamily(editor), held_(held) {
     const char* mixNames[] = {"Mic", "Music", "Echo", "Rvb"};
     for (int ch = 3; ch <= 6; ++ch) {
         const std::string s = ChannelSuffix(ch);
@@ -68,7 +68,7 @@ OutputFamilies::OutputFamilies(MainWindow& window, SendOnRelease& held)
         });
         // A delay is typed in milliseconds or, in the distance box, in metres.
         auto refuse = [this](const QString& typed, const QString& low, const QString& high) {
-            Window().ShowFeedback(GetTexts().Text("SID_TYPED_RANGE").arg(typed, low, high));
+            Editor().ShowFeedback(GetTexts().Text("SID_TYPED_RANGE").arg(typed, low, high));
         };
         if (auto* time = qobject_cast<QLineEdit*>(d.time))
             new TypedEntry(d.slider, time,
@@ -84,8 +84,8 @@ OutputFamilies::OutputFamilies(MainWindow& window, SendOnRelease& held)
                     [this, &t](int p) { ThresholdChanged(t, p); });
 
     // The mixes belong to the output set in use; the delays and compressors exist once.
-    window.Refresh().Add(RefreshFrame::kOutputs, [this] { RefreshMixes(); });
-    window.Refresh().Add(RefreshFrame::kOutputStrips, [this] { RefreshStrips(); });
+    editor.Refresh().Add(RefreshFrame::kOutputs, [this] { RefreshMixes(); });
+    editor.Refresh().Add(RefreshFrame::kOutputStrips, [this] { RefreshStrips(); });
 }
 
 void OutputFamilies::MixChanged(const Mix& mix, int value) {

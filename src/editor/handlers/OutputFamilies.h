@@ -15,7 +15,7 @@ class SendOnRelease;
 class OutputFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    OutputFamilies(MainWindow& window, SendOnRelease& held);
+    OutputFamilies(EditorContext& editor, SendOnRelease& held);
 
     void RefreshMixes();
     void RefreshStrips();

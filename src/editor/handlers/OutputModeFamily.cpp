@@ -1,14 +1,14 @@
 #include "editor/handlers/OutputModeFamily.h"
 
-#include "editor/Curves.h"
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
+#include "editor/handlers/EqFamilies.h"
 #include "editor/params/ControlTable.h"
 #include "model/LUnitControl.h"
 #include "widgets/LPowerButton.h"
 
 namespace kv90 {
 
-OutputModeFamily::OutputModeFamily(MainWindow& window) : ControlFamily(window) {
+OutputModeFamily::OutputModeFamily(EditorContext& editor) : ControlFamily(editor) {
     const char* names[] = {"vrbHiModeAuto", "vrbHiModeManual", "vrbHiModeVoice", "vrbHiModeDance"};
     for (int b = 0; b < 4; ++b)
         buttons_[b] = Find<LPowerButton>(names[b]);
@@ -42,7 +42,7 @@ OutputModeFamily::OutputModeFamily(MainWindow& window) : ControlFamily(window) {
                              "isHighCutFreqOut3", "rzcHighCutSlopOut3"})
         if (auto* w = Find<QWidget>(name)) setControls_.push_back(w);
 
-    window.Refresh().Add(RefreshFrame::kOutputMode, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kOutputMode, [this] { Refresh(); });
 }
 
 void OutputModeFamily::AutoClicked() {
@@ -87,9 +87,9 @@ void OutputModeFamily::ShowButtons(int mode) {
 }
 
 void OutputModeFamily::RefreshOutputs() {
-    Window().Refresh().RunOrder(RefreshFrame::kOutputs);
-    for (int ch = 3; ch <= 6; ++ch)
-        Window().GetCurves().RebuildChannel(ch);
+    Editor().Refresh().RunOrder(RefreshFrame::kOutputs);
+    // Curves rebuilt and band 1 selected again, so the band trackbars show the new set too.
+    if (EqFamilies* eq = EqFamilies::Of(Editor())) eq->RedrawChannels({3, 4, 5, 6});
 }
 
 void OutputModeFamily::EnableOutputEditing(bool on) {
@@ -104,7 +104,7 @@ void OutputModeFamily::Refresh() {
         EnableOutputEditing(false);
     } else {
         // Runs inside the whole-window refresh; its curves are rebuilt at its end.
-        Window().Refresh().RunOrder(RefreshFrame::kOutputs);
+        Editor().Refresh().RunOrder(RefreshFrame::kOutputs);
         EnableOutputEditing(true);
     }
     if (micEqBypass_) micEqBypass_->SetActive(Model().image.system.micEqBypass != 0);

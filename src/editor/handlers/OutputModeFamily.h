@@ -14,7 +14,7 @@ class LPowerButton;
 class OutputModeFamily : public ControlFamily {
     Q_OBJECT
   public:
-    explicit OutputModeFamily(MainWindow& window);
+    explicit OutputModeFamily(EditorContext& editor);
 
     void Refresh();
     // Shows the output set now in use on the output pages (mixes, band editors, cut filters).

@@ -1,6 +1,6 @@
 #include "editor/handlers/ReverbFamily.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "model/LUnitControl.h"
 #include "model/ReverbWords.h"
@@ -10,8 +10,8 @@
 
 namespace kv90 {
 
-ReverbFamily::ReverbFamily(MainWindow& window, SendOnRelease& held)
-    : ControlFamily(window), held_(held) {
+ReverbFamily::ReverbFamily(EditorContext& editor, SendOnRelease& held)
+    : ControlFamily(editor), held_(held) {
     using W = ReverbWord;
     controls_ = {
         {W::Level, ReverbLevelText, false}, {W::Time, ReverbTimeText, false},
@@ -32,7 +32,7 @@ ReverbFamily::ReverbFamily(MainWindow& window, SendOnRelease& held)
                 if (Alive()) Changed(c, c.slider->value());
             });
     }
-    window.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
+    editor.Refresh().Add(RefreshFrame::kEffects, [this] { Refresh(); });
 }
 
 void ReverbFamily::Changed(const Control& c, int value) {

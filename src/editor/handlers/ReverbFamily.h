@@ -16,7 +16,7 @@ class SendOnRelease;
 class ReverbFamily : public ControlFamily {
     Q_OBJECT
   public:
-    ReverbFamily(MainWindow& window, SendOnRelease& held);
+    ReverbFamily(EditorContext& editor, SendOnRelease& held);
 
     void Refresh();
     void ParamChanged(const ParamKey& key) override;

@@ -1,6 +1,6 @@
 #include "editor/handlers/SwitchFamilies.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/params/ControlTable.h"
 #include "editor/texts/Texts.h"
 #include "model/LUnitControl.h"
@@ -36,7 +36,7 @@ void SetDown(QPushButton* b, bool down) {
 
 } // namespace
 
-SwitchFamilies::SwitchFamilies(MainWindow& window) : ControlFamily(window) {
+SwitchFamilies::SwitchFamilies(EditorContext& editor) : ControlFamily(editor) {
     for (const MuteNames& n : kMutes) {
         Mute m{n.target, Find<QPushButton>(n.page),
                n.mirror ? Find<QPushButton>(n.mirror) : nullptr};
@@ -95,9 +95,9 @@ SwitchFamilies::SwitchFamilies(MainWindow& window) : ControlFamily(window) {
                     Quietly([mirror] { mirror->setChecked(true); });
                 });
 
-    window.Refresh().Add(RefreshFrame::kInputs, [this] { RefreshInputs(); });
-    window.Refresh().Add(RefreshFrame::kOutputStrips, [this] { RefreshOutputs(); });
-    window.Refresh().Add(RefreshFrame::kMutes, [this] { RefreshMutes(); });
+    editor.Refresh().Add(RefreshFrame::kInputs, [this] { RefreshInputs(); });
+    editor.Refresh().Add(RefreshFrame::kOutputStrips, [this] { RefreshOutputs(); });
+    editor.Refresh().Add(RefreshFrame::kMutes, [this] { RefreshMutes(); });
 }
 
 void SwitchFamilies::MuteClicked(const Mute& mute, bool down) {

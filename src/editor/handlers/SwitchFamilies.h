@@ -17,7 +17,7 @@ namespace kv90 {
 class SwitchFamilies : public ControlFamily {
     Q_OBJECT
   public:
-    explicit SwitchFamilies(MainWindow& window);
+    explicit SwitchFamilies(EditorContext& editor);
 
     void RefreshInputs();
     void RefreshOutputs();

@@ -1,6 +1,6 @@
 #include "editor/texts/AccessibleNames.h"
 
-#include "editor/MainWindow.h"
+#include "editor/EditorContext.h"
 #include "editor/params/ControlTable.h"
 #include "editor/texts/Texts.h"
 #include "widgets/LMyFFTDraw.h"
@@ -94,11 +94,11 @@ const QLabel* LabelBeside(const QLayout* layout, const QWidget* item, const Text
 
 } // namespace
 
-AccessibleNames::AccessibleNames(MainWindow& window) : QObject(&window), window_(window) {
+AccessibleNames::AccessibleNames(EditorContext& editor) : QObject(&editor.Root()), editor_(editor) {
     setObjectName("accessibleNames");
-    connect(&window.GetTexts(), &Texts::LanguageChanged, this, &AccessibleNames::Apply);
+    connect(&editor.GetTexts(), &Texts::LanguageChanged, this, &AccessibleNames::Apply);
     // Dialogs write their texts when they are shown: they are named once those stand.
-    for (QDialog* d : window.findChildren<QDialog*>())
+    for (QDialog* d : editor_.Root().findChildren<QDialog*>())
         d->installEventFilter(this);
 }
 
@@ -144,31 +144,31 @@ void AccessibleNames::NameControls(QWidget* root, const QString& context, const 
 QString AccessibleNames::PageOf(const QWidget* w) const {
     for (const QWidget* a = w; a; a = a->parentWidget())
         for (int page = 0; page < kPageCount; ++page)
-            if (a == window_.ParamGroup(page) || a == window_.PlotGroup(page))
-                return Texts::StripMnemonic(window_.PageButton(page)->text());
-    return Texts::StripMnemonic(window_.windowTitle());
+            if (a == editor_.ParamGroup(page) || a == editor_.PlotGroup(page))
+                return Texts::StripMnemonic(editor_.PageButton(page)->text());
+    return Texts::StripMnemonic(editor_.Root().windowTitle());
 }
 
 void AccessibleNames::NameOwnControls() {
-    const Texts& t = window_.GetTexts();
+    const Texts& t = editor_.GetTexts();
     const QString plotName = t.Plain("SID_ACC_PLOT");
     const QString keys = t.Plain("SID_PARAM").simplified() + "; " + t.Plain("SID_ACC_BAND_KEYS");
-    for (LMyFFTDraw* plot : window_.findChildren<LMyFFTDraw*>()) {
+    for (LMyFFTDraw* plot : editor_.Root().findChildren<LMyFFTDraw*>()) {
         plot->SetBlockTextFormats(t.Text("SID_ACC_BAND_ITEM"), t.Text("SID_ACC_CUT_ITEM"));
         // The channel's title over the plot tells echo from reverb on the effect page.
         const QString suffix = plot->objectName().mid(QString("fftDraw").size());
-        auto* title = window_.findChild<QLabel*>("lbFftChannel" + suffix);
-        auto* small = window_.findChild<QLabel*>("lbFft" + plot->objectName().mid(3));
+        auto* title = editor_.Root().findChild<QLabel*>("lbFftChannel" + suffix);
+        auto* small = editor_.Root().findChild<QLabel*>("lbFft" + plot->objectName().mid(3));
         const QString where = title ? title->text() : small ? small->text() : PageOf(plot);
         plot->setAccessibleName(plotName + ": " + Texts::StripMnemonic(where).simplified());
         plot->setAccessibleDescription(plot->MarkedBlocks().empty() ? PageOf(plot) : keys);
     }
-    for (LProgressBar* bar : window_.findChildren<LProgressBar*>()) {
+    for (LProgressBar* bar : editor_.Root().findChildren<LProgressBar*>()) {
         bar->setAccessibleName(t.Plain("SID_ACC_LEVEL") + ": " + PageOf(bar));
         bar->setAccessibleDescription(PageOf(bar));
     }
     // A scroll box is named by what it holds.
-    for (QScrollArea* scroll : window_.findChildren<QScrollArea*>())
+    for (QScrollArea* scroll : editor_.Root().findChildren<QScrollArea*>())
         if (QWidget* inside = scroll->widget(); inside && scroll->focusPolicy() != Qt::NoFocus) {
             scroll->setAccessibleName(
                 inside->accessibleName().isEmpty() ? PageOf(scroll) : inside->accessibleName());
@@ -179,12 +179,13 @@ void AccessibleNames::NameOwnControls() {
 void AccessibleNames::Apply() {
     NameOwnControls();
     for (int page = 0; page < kPageCount; ++page) {
-        NameControls(window_.PlotGroup(page), PageOf(window_.PlotGroup(page)), window_.GetTexts());
-        NameControls(window_.ParamGroup(page), PageOf(window_.ParamGroup(page)),
-                     window_.GetTexts());
+        NameControls(editor_.PlotGroup(page), PageOf(editor_.PlotGroup(page)), editor_.GetTexts());
+        NameControls(editor_.ParamGroup(page), PageOf(editor_.ParamGroup(page)),
+                     editor_.GetTexts());
     }
     // The top bar, the bottom strip and the floating buttons.
-    NameControls(&window_, Texts::StripMnemonic(window_.windowTitle()), window_.GetTexts());
+    NameControls(&editor_.Root(), Texts::StripMnemonic(editor_.Root().windowTitle()),
+                 editor_.GetTexts());
 }
 
 bool AccessibleNames::eventFilter(QObject* watched, QEvent* event) {
@@ -192,7 +193,7 @@ bool AccessibleNames::eventFilter(QObject* watched, QEvent* event) {
         if (auto* dialog = qobject_cast<QDialog*>(watched))
             QTimer::singleShot(0, dialog, [dialog, this] {
                 NameControls(dialog, Texts::StripMnemonic(dialog->windowTitle()),
-                             window_.GetTexts());
+                             editor_.GetTexts());
             });
     return QObject::eventFilter(watched, event);
 }

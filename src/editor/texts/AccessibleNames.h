@@ -11,13 +11,13 @@ class QWidget;
 
 namespace kv90 {
 
-class MainWindow;
+class EditorContext;
 class Texts;
 
 class AccessibleNames : public QObject {
     Q_OBJECT
   public:
-    explicit AccessibleNames(MainWindow& window);
+    explicit AccessibleNames(EditorContext& editor);
 
     // Names every control of the window and of its dialogs.
     void Apply();
@@ -33,7 +33,7 @@ class AccessibleNames : public QObject {
     QString PageOf(const QWidget* w) const;
     void NameOwnControls();
 
-    MainWindow& window_;
+    EditorContext& editor_;
 };
 
 } // namespace kv90
