@@ -166,6 +166,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // Whether x is 0, 1, .., n-1: the abscissae of a curve given by its values alone.
+    static bool IsPointNumbers(const std::vector<double>& x, int n);
     // One entry of the plot list.
     struct PlotMember {
         std::vector<double> x, y;
