@@ -401,6 +401,7 @@ void LMyFFTDraw::Layout() {
         if (page.pixmap.size() != device || page.pixmap.devicePixelRatio() != ratio) {
             page.pixmap = QPixmap(device);
             page.pixmap.setDevicePixelRatio(ratio);
+            curvesInk_.reset();
         }
     }
     for (int n = 0; n < kBlockCount; ++n)

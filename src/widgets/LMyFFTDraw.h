@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -233,7 +234,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPages();
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
-    void RenderCurves(QPainter& p, int W, int H);
+    // Draws the curves; returns the part of the page their pixels lie in.
+    QRect RenderCurves(QPainter& p, int W, int H);
     void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
@@ -287,6 +289,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     } storedText_;
     std::array<Page, kPageCount> pages_{};
     QPixmap gridPage_; // the plot page's grid and axes, without curves
+    // Where the plot page differs from gridPage_ (the last curves' pixels); unknown: all.
+    std::optional<QRect> curvesInk_;
     QSize laidOut_;
     bool needLayout_ = true;
     Dirty dirty_ = Dirty::All;
