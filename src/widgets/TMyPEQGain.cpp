@@ -260,6 +260,17 @@ void TMyPEQGain::SetNowIndex(int a) {
     PaintRowFont(a, kCurrentColour);
 }
 
+void TMyPEQGain::ParkNowIndex(int a) {
+    if (a != nowIndex_) {
+        PaintRowFont(nowIndex_, normalFontColor_);
+        nowIndex_ = a;
+    } else if (previousIndex_ != nowIndex_) {
+        PaintRowFont(previousIndex_, normalFontColor_);
+        previousIndex_ = nowIndex_;
+    }
+    PaintRowFont(a, normalFontColor_);
+}
+
 void TMyPEQGain::SetColor(int i, uint32_t colour) {
     if (i < 0 || i >= channelNumber_) return;
     PaintRowFont(i, colour);
