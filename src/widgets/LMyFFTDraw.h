@@ -12,6 +12,7 @@
 #include "response/PlotSink.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QPolygon>
 #include <QStaticText>
@@ -251,6 +252,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void PaintOverlay(QPainter& p) const;
     // The lines of a band's readout: Q, frequency and gain as its type has them.
     static QStringList ParamLines(int t, double gain, double frequency, double q);
+    // The ink of a readout's lines (paramFont_, 13 pixels apart) from a top-left at (0, 0).
+    QRect ParamInk(const QFontMetrics& fm, const QStringList& lines) const;
     // Where a band's readout may go, best first: the usual place beside its marker, then
     // further away above, below and to the sides.
     std::vector<QPoint> ParamCandidates(int t, double gain, double x, QSize size,
@@ -272,7 +275,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
     mutable std::map<std::tuple<bool, uint32_t, qreal>, QPixmap> markerSprites_;
     QFont numberFont_, cutFont_, paramFont_;
-    mutable std::map<QString, QRect> labelInk_; // the marker labels' ink, measured once
+    mutable std::map<QString, QRect> labelInk_;     // the marker labels' ink, measured once
+    mutable std::map<QString, QRect> paramLineInk_; // readout lines' ink, in paramFont_
     // The texts as last laid out, and what they were laid out from.
     mutable std::vector<PlacedText> texts_;
     mutable std::vector<double> textsKey_;
