@@ -63,10 +63,28 @@ bool LMyFFTDraw::StorePlot(std::vector<double> x, std::vector<double> y, int id,
 
 bool LMyFFTDraw::FFTDraw(const double* y, int n, int id, uint32_t colour, int style) {
     n = std::max(n, 0);
+    // A curve drawn before over the same point numbers (every drag step, every refresh)
+    // takes the new values in place: no copies of its points to compare and move.
+    for (auto& p : plots_) {
+        if (p->id != id) continue;
+        if (!IsPointNumbers(p->x, n)) break;
+        if (std::equal(y, y + n, p->y.begin(), p->y.end())) return true;
+        p->y.assign(y, y + n);
+        p->lineCurrent = false;
+        DataChanged();
+        return true;
+    }
     std::vector<double> xs(size_t(n), 0.0);
     for (int i = 0; i < n; ++i)
         xs[size_t(i)] = i;
     return StorePlot(std::move(xs), std::vector<double>(y, y + n), id, colour, style);
+}
+
+bool LMyFFTDraw::IsPointNumbers(const std::vector<double>& x, int n) {
+    if (int(x.size()) != n) return false;
+    for (int i = 0; i < n; ++i)
+        if (x[size_t(i)] != i) return false;
+    return true;
 }
 
 bool LMyFFTDraw::FFTDraw(const double* x, const double* y, int n, int id, uint32_t colour,
@@ -383,6 +401,7 @@ void LMyFFTDraw::Layout() {
         if (page.pixmap.size() != device || page.pixmap.devicePixelRatio() != ratio) {
             page.pixmap = QPixmap(device);
             page.pixmap.setDevicePixelRatio(ratio);
+            curvesInk_.reset();
         }
     }
     for (int n = 0; n < kBlockCount; ++n)

@@ -12,6 +12,7 @@
 #include "response/PlotSink.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QPolygon>
 #include <QStaticText>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -166,6 +168,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // Whether x is 0, 1, .., n-1: the abscissae of a curve given by its values alone.
+    static bool IsPointNumbers(const std::vector<double>& x, int n);
     // One entry of the plot list.
     struct PlotMember {
         std::vector<double> x, y;
@@ -231,7 +235,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPages();
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
-    void RenderCurves(QPainter& p, int W, int H);
+    // Draws the curves; returns the part of the page their pixels lie in.
+    QRect RenderCurves(QPainter& p, int W, int H);
     void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
@@ -247,6 +252,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void PaintOverlay(QPainter& p) const;
     // The lines of a band's readout: Q, frequency and gain as its type has them.
     static QStringList ParamLines(int t, double gain, double frequency, double q);
+    // The ink of a readout's lines (paramFont_, 13 pixels apart) from a top-left at (0, 0).
+    QRect ParamInk(const QFontMetrics& fm, const QStringList& lines) const;
     // Where a band's readout may go, best first: the usual place beside its marker, then
     // further away above, below and to the sides.
     std::vector<QPoint> ParamCandidates(int t, double gain, double x, QSize size,
@@ -268,7 +275,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     mutable std::map<QString, QStaticText> labelCache_; // marker labels, laid out once
     mutable std::map<std::tuple<bool, uint32_t, qreal>, QPixmap> markerSprites_;
     QFont numberFont_, cutFont_, paramFont_;
-    mutable std::map<QString, QRect> labelInk_; // the marker labels' ink, measured once
+    mutable std::map<QString, QRect> labelInk_;     // the marker labels' ink, measured once
+    mutable std::map<QString, QRect> paramLineInk_; // readout lines' ink, in paramFont_
     // The texts as last laid out, and what they were laid out from.
     mutable std::vector<PlacedText> texts_;
     mutable std::vector<double> textsKey_;
@@ -285,6 +293,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     } storedText_;
     std::array<Page, kPageCount> pages_{};
     QPixmap gridPage_; // the plot page's grid and axes, without curves
+    // Where the plot page differs from gridPage_ (the last curves' pixels); unknown: all.
+    std::optional<QRect> curvesInk_;
     QSize laidOut_;
     bool needLayout_ = true;
     Dirty dirty_ = Dirty::All;

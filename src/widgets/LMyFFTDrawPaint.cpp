@@ -116,12 +116,18 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
         for (auto& plot : plots_)
             plot->lineCurrent = plot->columnsCurrent = false;
         overlay_.pointsCurrent = false;
+        curvesInk_.reset();
     }
     QPainter p(&page.pixmap);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawPixmap(0, 0, gridPage_);
+    // Away from the curves drawn last the page holds the grid alone: only their ink is put
+    // back, not every pixel of the page at every drag step.
+    if (!curvesInk_ || page.pixmap.devicePixelRatio() != 1.0)
+        p.drawPixmap(0, 0, gridPage_);
+    else if (!curvesInk_->isEmpty())
+        p.drawPixmap(curvesInk_->topLeft(), gridPage_, *curvesInk_);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    RenderCurves(p, W, H);
+    curvesInk_ = RenderCurves(p, W, H);
 }
 
 void LMyFFTDraw::RenderGrid(QPainter& p, int W, int H) {
@@ -208,8 +214,9 @@ void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
     plot.lineCurrent = true;
 }
 
-void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
+QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
     // Curves, newest first; a curve's squares lie under its line.
+    QRect ink;
     for (const auto& plot : plots_) {
         const QColor c = QColorOf(plot->colour);
         if (plot->style != psLine) {
@@ -220,8 +227,10 @@ void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
             for (size_t i = 0; i < plot->y.size(); ++i) {
                 const int x = int(ScreenX(plot->x[i])), y = int(ScreenY(plot->y[i]));
                 if (x < -2 * W || x >= 3 * W || y < -2 * H || y >= 3 * H) continue;
-                p.drawRect(QRect(QPoint(x - pointSize_, y - pointSize_),
-                                 QPoint(x + pointSize_, y + pointSize_)));
+                const QRect square(QPoint(x - pointSize_, y - pointSize_),
+                                   QPoint(x + pointSize_, y + pointSize_));
+                p.drawRect(square);
+                ink |= square;
             }
             p.setBrush(Qt::NoBrush);
         }
@@ -229,9 +238,13 @@ void LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
                            plot->style == psLineHollowSquares;
         if (!lines) continue;
         if (!plot->lineCurrent) BuildLine(*plot, W, H);
-        for (QPolygon& run : plot->line)
+        for (QPolygon& run : plot->line) {
             CurveColumns::DrawWide(p, run, c);
+            ink |= run.boundingRect();
+        }
     }
+    // The wide line reaches a pixel right of and below its points; a margin for the pens.
+    return ink.isEmpty() ? QRect() : ink.adjusted(-2, -2, 3, 3).intersected(QRect(0, 0, W, H));
 }
 
 QString LMyFFTDraw::XLabelText(double hertz) const {

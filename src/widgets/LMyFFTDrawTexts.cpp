@@ -92,7 +92,7 @@ std::vector<LMyFFTDraw::PlacedText> LMyFFTDraw::LayOutTexts() const {
     auto place = [&](PlacedText::Role role, int slot, int t, double gain, double x,
                      double frequency, double q, bool overlayPlacement) {
         const QStringList lines = ParamLines(t, gain, frequency, q);
-        const QRect ink = InkRect(params, lines, 13);
+        const QRect ink = ParamInk(params, lines);
         const QSize size = ink.size();
         std::vector<QPoint> candidates = ParamCandidates(t, gain, x, size, overlayPlacement);
         for (QPoint& c : candidates)
@@ -115,6 +115,20 @@ std::vector<LMyFFTDraw::PlacedText> LMyFFTDraw::LayOutTexts() const {
         }
     }
     return out;
+}
+
+QRect LMyFFTDraw::ParamInk(const QFontMetrics& fm, const QStringList& lines) const {
+    // A drag shows a few new values at every step; the other readouts keep theirs, and each
+    // line is measured once (measuring shapes the text).
+    if (paramLineInk_.size() > 4096) paramLineInk_.clear();
+    QRect ink;
+    for (int i = 0; i < lines.size(); ++i) {
+        auto known = paramLineInk_.find(lines[i]);
+        if (known == paramLineInk_.end())
+            known = paramLineInk_.emplace(lines[i], fm.tightBoundingRect(lines[i])).first;
+        ink |= known->second.translated(0, fm.ascent() + 13 * i);
+    }
+    return ink;
 }
 
 QStringList LMyFFTDraw::ParamLines(int t, double gain, double frequency, double q) {

@@ -4,17 +4,18 @@
 
 namespace kv90 {
 
-int LabelPlacer::Overlap(const QRect& r) const {
-    int covered = 0;
+int LabelPlacer::Overlap(const QRect& r, int limit) const {
+    // Outside the plot counts as covered: such a text would be cut.
+    const QRect inside = r.intersected(area_);
+    int covered =
+        r.width() * r.height() - (inside.isEmpty() ? 0 : inside.width() * inside.height());
     // Texts that touch read as one ("HLPF"): each keeps a little room around it.
     const QRect padded = r.adjusted(-kGapX, -kGapY, kGapX, kGapY);
     for (const QRect& t : taken_) {
+        if (covered >= limit) break; // a place no better than one found: no need to count on
         const QRect i = padded.intersected(t);
         if (!i.isEmpty()) covered += i.width() * i.height();
     }
-    // Outside the plot counts as covered: such a text would be cut.
-    const QRect inside = r.intersected(area_);
-    covered += r.width() * r.height() - (inside.isEmpty() ? 0 : inside.width() * inside.height());
     return covered;
 }
 
@@ -24,7 +25,7 @@ std::optional<QRect> LabelPlacer::Place(QSize size, const std::vector<QPoint>& c
     int bestOverlap = std::numeric_limits<int>::max();
     for (const QPoint& c : candidates) {
         const QRect r(c, size);
-        const int overlap = Overlap(r);
+        const int overlap = Overlap(r, bestOverlap);
         if (overlap < bestOverlap) {
             best = r;
             bestOverlap = overlap;

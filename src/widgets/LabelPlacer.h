@@ -31,7 +31,8 @@ class LabelPlacer {
     static constexpr int kGapX = 3, kGapY = 5;
 
   private:
-    int Overlap(const QRect& r) const;
+    // The area of r covered, counted up to `limit` at least.
+    int Overlap(const QRect& r, int limit) const;
 
     QRect area_;
     std::vector<QRect> taken_;

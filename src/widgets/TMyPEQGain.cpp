@@ -38,6 +38,13 @@ class CellLengthValidator : public QValidator {
     }
 };
 
+// A refresh rewrites every cell: one that shows the text already is left alone (setText lays
+// the text out again even when it is the same). A cell being typed in is always set.
+void ShowText(QLineEdit* cell, const QString& text) {
+    if (!cell->hasFocus() && cell->text() == text) return;
+    cell->setText(text);
+}
+
 void SetColourRole(QWidget* w, QPalette::ColorRole role, uint32_t bgr) {
     QPalette pal = w->palette();
     pal.setColor(role, QColorOf(bgr));
@@ -253,6 +260,17 @@ void TMyPEQGain::SetNowIndex(int a) {
     PaintRowFont(a, kCurrentColour);
 }
 
+void TMyPEQGain::ParkNowIndex(int a) {
+    if (a != nowIndex_) {
+        PaintRowFont(nowIndex_, normalFontColor_);
+        nowIndex_ = a;
+    } else if (previousIndex_ != nowIndex_) {
+        PaintRowFont(previousIndex_, normalFontColor_);
+        previousIndex_ = nowIndex_;
+    }
+    PaintRowFont(a, normalFontColor_);
+}
+
 void TMyPEQGain::SetColor(int i, uint32_t colour) {
     if (i < 0 || i >= channelNumber_) return;
     PaintRowFont(i, colour);
@@ -394,10 +412,10 @@ void TMyPEQGain::RefreshCell(int r, Cell cell) {
     if (!row.built) return; // built rows take their texts from the values then
     switch (cell) {
     case Cell::Freq:
-        row.cells[0]->setText(QString::fromStdString(PeqFreqText(PeqFreqOfPosition(row.freq))));
+        ShowText(row.cells[0], QString::fromStdString(PeqFreqText(PeqFreqOfPosition(row.freq))));
         break;
     case Cell::Q:
-        row.cells[1]->setText(QString::fromStdString(PeqQText(PeqQOfPosition(row.q))));
+        ShowText(row.cells[1], QString::fromStdString(PeqQText(PeqQOfPosition(row.q))));
         break;
     case Cell::Gain:
         ShowGain(r, PeqGainOfPosition(row.gain, traits_.gainStepsPerDb));
@@ -413,7 +431,7 @@ void TMyPEQGain::ShowGain(int r, double dB) {
         dB = std::strtod(buf, nullptr);
     }
     if (rows_[size_t(r)]->built)
-        rows_[size_t(r)]->cells[2]->setText(QString::fromStdString(PeqGainText(dB)));
+        ShowText(rows_[size_t(r)]->cells[2], QString::fromStdString(PeqGainText(dB)));
 }
 
 void TMyPEQGain::PaintBypass(int r) {

@@ -45,6 +45,9 @@ class TMyPEQGain : public QGroupBox {
     void SetEqParamValue(int index, double hertz, double qPosition, double dB, int type,
                          int bypass);
     void SetNowIndex(int index);
+    // SetNowIndex(index) then SetNowIndex(-1): the row is current with no row highlighted,
+    // without highlighting it in between.
+    void ParkNowIndex(int index);
     void SetColor(int index, uint32_t colour);
     void SetEqTypeString(const QString& text, int i);
     // The six column titles (band, frequency, Q, gain, type, bypass) shown over the rows

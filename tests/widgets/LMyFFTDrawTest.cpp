@@ -107,6 +107,40 @@ TEST_F(PlotFixture, OverlayDoesNotDarkenOnRepeatedUpdates) {
     EXPECT_EQ(Grab(), bare);
 }
 
+// Each new set of curves is drawn over the grid alone, however the old ones lay: the plot
+// shows what a plot given only the last curves shows.
+TEST_F(PlotFixture, NewCurvesLeaveNoTraceOfOldOnes) {
+    Plot plot(&draw);
+    LMyFFTDraw fresh;
+    fresh.resize(draw.size());
+    fresh.ApplyChannelPlotSettings();
+    Plot freshPlot(&fresh);
+    auto same = [&] {
+        QApplication::processEvents();
+        return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32) == Grab();
+    };
+    struct Step {
+        double gain, freq, q;
+    };
+    const Step steps[] = {{15, 60, 4}, {-15, 12000, 8}, {3, 1000, 0.5}, {0, 1000, 1}};
+    for (const Step& s : steps) {
+        plot.SetSection(0, s.gain, s.freq, s.q, SectionType::Peak);
+        plot.DrawTotal(0);
+        Grab();
+        freshPlot.SetSection(0, s.gain, s.freq, s.q, SectionType::Peak);
+        freshPlot.DrawTotal(0);
+        EXPECT_TRUE(same()) << s.gain << " dB at " << s.freq << " Hz";
+    }
+    // A second curve, then both gone.
+    std::vector<double> line(4096, -9.0);
+    draw.FFTDraw(line.data(), 4096, 3, 0x00FFFF, 0);
+    Grab();
+    draw.RemovePlot(3);
+    draw.RemovePlot(kTotalSlot);
+    fresh.RemovePlot(kTotalSlot);
+    EXPECT_TRUE(same());
+}
+
 TEST_F(PlotFixture, ParameterTextsSkipTheSelectedBand) {
     Plot plot(&draw);
     plot.SetSection(0, 6.0, 300.0, 2.0, SectionType::Peak);

@@ -50,6 +50,8 @@ EchoFamily::EchoFamily(EditorContext& editor, SendOnRelease& held)
                              "isEchoDelay2", "cvdEchoDelay2"})
         if (auto* w = Find<QWidget>(name)) rightSide_.push_back(w);
 
+    repeatTitle_ = Find<QWidget>("lbEchoRepeat");
+    delayTitle_ = Find<QWidget>("lbEchoDelay");
     types_[0] = Find<QPushButton>("rzbEchoType1");
     types_[1] = Find<QPushButton>("rzbEchoType2");
     modes_[0] = Find<QPushButton>("rzbEchoMono");
@@ -91,10 +93,10 @@ void EchoFamily::ShowMode() {
     if (types_[e.echoType != 0 ? 1 : 0]) types_[e.echoType != 0 ? 1 : 0]->setChecked(true);
     for (const Control& c : controls_)
         ShowControl(c);
-    if (auto* l = Find<QWidget>("lbEchoRepeat"))
-        GetTexts().Bind(l, stereo ? "SID_OUT5_REPEAT_STEREO" : "SID_OUT5_REPEAT_MONO");
-    if (auto* l = Find<QWidget>("lbEchoDelay"))
-        GetTexts().Bind(l, stereo ? "SID_OUT5_DELAY_STEREO" : "SID_OUT5_DELAY_MONO");
+    if (repeatTitle_)
+        GetTexts().Bind(repeatTitle_, stereo ? "SID_OUT5_REPEAT_STEREO" : "SID_OUT5_REPEAT_MONO");
+    if (delayTitle_)
+        GetTexts().Bind(delayTitle_, stereo ? "SID_OUT5_DELAY_STEREO" : "SID_OUT5_DELAY_MONO");
     for (QWidget* w : rightSide_)
         w->setVisible(stereo);
 }

@@ -42,6 +42,8 @@ class EchoFamily : public ControlFamily {
     QPushButton* types_[2]{};         // rzbEchoType1, rzbEchoType2
     QPushButton* modes_[2]{};         // rzbEchoMono, rzbEchoStereo
     std::vector<QWidget*> rightSide_; // repeat and delay of the right side
+    QWidget* repeatTitle_ = nullptr;  // lbEchoRepeat, named after the mode
+    QWidget* delayTitle_ = nullptr;   // lbEchoDelay
 };
 
 } // namespace kv90

@@ -95,8 +95,7 @@ void EqBands::ClearBandSelection() {
         if (!e.editor || !e.BandButton(0)) break;
         PressBandButton(ch, -1);
         ShowBandOnSliders(ch, 0.4, 0.0, 19.7);
-        e.editor->SetNowIndex(kNoBandSelected);
-        e.editor->SetNowIndex(-1);
+        e.editor->ParkNowIndex(kNoBandSelected);
         Plot& plot = c_.PlotOf(ch);
         plot.HideBandOverlay();
         plot.DrawTotal(ch);

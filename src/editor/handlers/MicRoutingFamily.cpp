@@ -22,6 +22,11 @@ void SetActive(LPowerButton* b, bool on) {
 MicRoutingFamily::MicRoutingFamily(EditorContext& editor) : ControlFamily(editor) {
     separate_ = Find<LPowerButton>("vrbMicAorB");
     link_ = Find<LPowerButton>("vrbMicAandB");
+    gainMicA_ = Find<LPowerButton>("vrbFftGainMicA");
+    gainMicB_ = Find<LPowerButton>("vrbFftGainMicB");
+    gainPairTitle_ = Find<QWidget>("lbFftGainInA");
+    plotTitleA_ = Find<QWidget>("lbFftChannelInA");
+    levelTitleA_ = Find<QWidget>("lbGainInA");
     dialog_ = new MicRoutingDialog(GetTexts(), &editor.Root());
     if (link_) connect(link_, &LPowerButton::clicked, this, [this] { LinkClicked(); });
     if (separate_) connect(separate_, &LPowerButton::clicked, this, [this] { SeparateClicked(); });
@@ -72,20 +77,18 @@ void MicRoutingFamily::Present(bool linked) {
     if (linked && w.GetCurves().gainPageMicB) {
         // The gain page's mic plot shows the pair, which is mic A.
         w.GetCurves().gainPageMicB = false;
-        SetActive(Find<LPowerButton>("vrbFftGainMicA"), true);
-        SetActive(Find<LPowerButton>("vrbFftGainMicB"), false);
+        SetActive(gainMicA_, true);
+        SetActive(gainMicB_, false);
         w.GetCurves().RefreshGainMirrors();
     }
-    if (auto* title = Find<QWidget>("lbFftGainInA")) title->setVisible(linked);
-    for (const char* toggle : {"vrbFftGainMicA", "vrbFftGainMicB"})
-        if (auto* b = Find<QWidget>(toggle)) b->setVisible(!linked);
+    if (gainPairTitle_) gainPairTitle_->setVisible(linked);
+    for (QWidget* toggle : {static_cast<QWidget*>(gainMicA_), static_cast<QWidget*>(gainMicB_)})
+        if (toggle) toggle->setVisible(!linked);
     SetActive(separate_, !linked);
     SetActive(link_, linked);
     if (linked && w.CurrentPage() == 1) w.ShowPage(0);
-    if (auto* l = Find<QWidget>("lbFftChannelInA"))
-        t.Bind(l, linked ? "SID_VOL_MIC" : "SID_PANEL_MICA");
-    if (auto* l = Find<QWidget>("lbGainInA"))
-        t.Bind(l, linked ? "SID_MIC_LEVEL" : "SID_MICA_LEVEL");
+    if (plotTitleA_) t.Bind(plotTitleA_, linked ? "SID_VOL_MIC" : "SID_PANEL_MICA");
+    if (levelTitleA_) t.Bind(levelTitleA_, linked ? "SID_MIC_LEVEL" : "SID_MICA_LEVEL");
     if (QPushButton* a = w.PageButton(0)) t.Bind(a, linked ? "SID_VOL_MIC" : "SID_PANEL_MICA");
 }
 

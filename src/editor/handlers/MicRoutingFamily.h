@@ -28,6 +28,12 @@ class MicRoutingFamily : public ControlFamily {
 
     LPowerButton* separate_ = nullptr; // vrbMicAorB
     LPowerButton* link_ = nullptr;     // vrbMicAandB
+    // What the routing shows or hides, found once: every refresh presents the routing.
+    LPowerButton* gainMicA_ = nullptr; // vrbFftGainMicA
+    LPowerButton* gainMicB_ = nullptr; // vrbFftGainMicB
+    QWidget* gainPairTitle_ = nullptr; // lbFftGainInA
+    QWidget* plotTitleA_ = nullptr;    // lbFftChannelInA
+    QWidget* levelTitleA_ = nullptr;   // lbGainInA
     MicRoutingDialog* dialog_ = nullptr;
     int micLinkChoice_ = 2; // the copy the dialog confirms
 };

@@ -30,6 +30,10 @@ QString Suffix(int channel) {
     return QString::fromStdString(ChannelSuffix(channel));
 }
 
+QString FbtName(int channel, int level) {
+    return QString("rzbFbtLevel%1").arg(level) + Suffix(channel);
+}
+
 void SetDown(QPushButton* b, bool down) {
     if (b) b->setChecked(down);
 }
@@ -74,8 +78,8 @@ SwitchFamilies::SwitchFamilies(EditorContext& editor) : ControlFamily(editor) {
 
     // Feedback suppression: one radio group per microphone, the level is the button's tag.
     for (int ch : {0, 1})
-        for (int level = 0; level <= 6; ++level)
-            if (auto* b = Find<QPushButton>(QString("rzbFbtLevel%1").arg(level) + Suffix(ch)))
+        for (int level = 0; level < kFbtLevels; ++level)
+            if (auto* b = fbt_[ch][level] = Find<QPushButton>(FbtName(ch, level)))
                 connect(b, &QPushButton::clicked, this,
                         [this, ch, level] { Model().SetFbt(ChannelIndex(ch), level); });
 
@@ -129,7 +133,9 @@ void SwitchFamilies::ShowGate(Captioned& c) {
 
 void SwitchFamilies::ShowFbt(int channel) {
     const int level = Model().image.inputs[channel].fbtLevel;
-    SetDown(Find<QPushButton>(QString("rzbFbtLevel%1").arg(level) + Suffix(channel)), true);
+    SetDown(level >= 0 && level < kFbtLevels ? fbt_[channel][level]
+                                             : Find<QPushButton>(FbtName(channel, level)),
+            true);
 }
 
 void SwitchFamilies::ShowMusicSource() {

@@ -48,6 +48,9 @@ class SwitchFamilies : public ControlFamily {
     std::vector<Captioned> polarity_;      // microphones, then outputs
     std::vector<Captioned> gates_;         // InA, InB, InC
     std::vector<QPushButton*> sources_[2]; // the music page's, the gain page's
+    // Each microphone's feedback suppression levels, found once (every refresh shows them).
+    static constexpr int kFbtLevels = 7;
+    QPushButton* fbt_[2][kFbtLevels] = {};
 };
 
 } // namespace kv90
