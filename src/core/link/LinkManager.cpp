@@ -21,30 +21,26 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
     : model_(model), views_(views), channels_(channels), t_(timings), unlock_(UnlockHooks(), t_),
       scanner_(ScannerHooks(), channels, t_) {
     model_.SetHost(this);
-    auto oneShot = [](QTimer& timer, auto handler) {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &timer, handler);
-    };
-    oneShot(tmStartConnect_, [this] {
+    MakeSingleShot(tmStartConnect_, [this] {
         if (!connected_) LinkButtonClick();
     });
-    oneShot(tmDisconnect_, [this] {
+    MakeSingleShot(tmDisconnect_, [this] {
         if (HasTransport()) {
             Disconnect();
             scanner_.LinkBroken();
         }
         if (std::exchange(relinkAfterDisconnect_, false)) StartRelinking("SID_ST_RESTART_WAIT");
     });
-    oneShot(tmRelink_, [this] { RelinkNow(); });
-    oneShot(tmLinkBroken_, [this] {
+    MakeSingleShot(tmRelink_, [this] { RelinkNow(); });
+    MakeSingleShot(tmLinkBroken_, [this] {
         if (HasTransport()) DropLink();
     });
-    oneShot(tmProcessShow_, [this] { Progress().ShowProgress(true); });
-    oneShot(tmUpload_, [this] { SaveUpload(); });
-    oneShot(tmComScan_, [this] { ComScan(); });
-    oneShot(tmPolling_, [this] { Poll(); });
-    oneShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
-    oneShot(tmSequenceWatch_, [this] { SequenceStuck(); });
+    MakeSingleShot(tmProcessShow_, [this] { Progress().ShowProgress(true); });
+    MakeSingleShot(tmUpload_, [this] { SaveUpload(); });
+    MakeSingleShot(tmComScan_, [this] { ComScan(); });
+    MakeSingleShot(tmPolling_, [this] { Poll(); });
+    MakeSingleShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
+    MakeSingleShot(tmSequenceWatch_, [this] { SequenceStuck(); });
 
     // The level requests go out in replace mode, so a slow box never piles them up.
     tmInLevelDet_.setInterval(t_.levelRequest);
@@ -146,12 +142,6 @@ UnitFileChooser& LinkManager::Files() const {
 }
 LinkListener& LinkManager::Listener() const {
     return Played(views_.listener);
-}
-
-void LinkManager::StartSingleShot(QTimer& timer, int ms) {
-    timer.stop();
-    timer.setInterval(ms);
-    timer.start();
 }
 
 // --- transports -----------------------------------------------------------------------------

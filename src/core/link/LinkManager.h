@@ -16,6 +16,7 @@
 #include "link/LinkViews.h"
 #include "link/ReconnectPolicy.h"
 #include "link/SequenceDeadline.h"
+#include "link/SingleShot.h"
 #include "model/LUnitControl.h"
 #include "model/PresetFiles.h"
 
@@ -233,7 +234,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     // Shows a link activity (a language text whose "%1", "%2" ... the arguments replace; no
     // text clears it) and keeps it, so a change of language can say it again.
     void ShowLinkActivity(const char* sid, std::initializer_list<std::string> args = {});
-    void StartSingleShot(QTimer& timer, int ms);
 
     // Replies.
     void HandleReply(const Bytes& frame, FrameId answered);

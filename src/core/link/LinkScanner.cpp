@@ -2,38 +2,25 @@
 
 #include "link/LinkChannel.h"
 #include "link/LinkViews.h"
+#include "link/SingleShot.h"
 
 #include <utility>
 
 namespace kv90 {
 
-namespace {
-
-void Restart(QTimer& timer, int ms) {
-    timer.stop();
-    timer.setInterval(ms);
-    timer.start();
-}
-
-} // namespace
-
 LinkScanner::LinkScanner(Hooks hooks, ChannelFactory& channels, const LinkTimings& timings)
     : hooks_(std::move(hooks)), channels_(channels), t_(timings) {
-    auto oneShot = [](QTimer& timer, auto handler) {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &timer, handler);
-    };
-    oneShot(step_, [this] { Step(); });
-    oneShot(watchdog_, [this] { kv90::Restart(step_, t_.scanStep); });
-    oneShot(brokenNote_, [this] {
+    MakeSingleShot(step_, [this] { Step(); });
+    MakeSingleShot(watchdog_, [this] { StartSingleShot(step_, t_.scanStep); });
+    MakeSingleShot(brokenNote_, [this] {
         ConnectionView& view = hooks_.view();
         view.SetScanButtonsEnabled(true);
         view.SetScanText(hooks_.text("SID_LINK_BROKEN"));
         view.SetScanCounter("");
     });
-    oneShot(openUsb_, [this] { hooks_.open(Medium::Usb); });
-    oneShot(openNet_, [this] { hooks_.open(Medium::Net); });
-    oneShot(openSerial_, [this] { hooks_.open(Medium::Serial); });
+    MakeSingleShot(openUsb_, [this] { hooks_.open(Medium::Usb); });
+    MakeSingleShot(openNet_, [this] { hooks_.open(Medium::Net); });
+    MakeSingleShot(openSerial_, [this] { hooks_.open(Medium::Serial); });
 }
 
 void LinkScanner::Restart() {
@@ -53,7 +40,7 @@ void LinkScanner::Start() {
     if (n == 0) {
         index_ = 0;
         NoDevice(n);
-        kv90::Restart(step_, t_.scanStep);
+        StartSingleShot(step_, t_.scanStep);
         return;
     }
     index_ = 1;
@@ -69,20 +56,20 @@ void LinkScanner::Try() {
     switch (c.medium) {
     case Medium::Usb:
         view.SetScanText(hooks_.text("SID_SCAN_USB"));
-        kv90::Restart(watchdog_, t_.watchdogUsbNet);
-        kv90::Restart(openUsb_, t_.runConnect);
+        StartSingleShot(watchdog_, t_.watchdogUsbNet);
+        StartSingleShot(openUsb_, t_.runConnect);
         break;
     case Medium::Net:
         view.SetScanText(hooks_.text("SID_SCAN_NET"));
-        kv90::Restart(watchdog_, t_.watchdogUsbNet);
+        StartSingleShot(watchdog_, t_.watchdogUsbNet);
         channels_.ActivateSocket(hooks_.linkIp());
-        kv90::Restart(openNet_, t_.runConnect);
+        StartSingleShot(openNet_, t_.runConnect);
         break;
     case Medium::Serial:
         view.SetScanText(hooks_.text("SID_SCAN") + c.port + " ......");
         hooks_.serialPort(c.port);
-        kv90::Restart(watchdog_, t_.watchdogSerial);
-        kv90::Restart(openSerial_, t_.runConnect);
+        StartSingleShot(watchdog_, t_.watchdogSerial);
+        StartSingleShot(openSerial_, t_.runConnect);
         break;
     }
 }
@@ -116,12 +103,12 @@ void LinkScanner::Result(bool found) {
     // A box answered: the candidate's watchdog has nothing left to guard. Left running, it
     // would step a finished search on after a quick link loss and hide "Link Broken".
     if (found) watchdog_.stop();
-    kv90::Restart(step_, t_.scanStep);
+    StartSingleShot(step_, t_.scanStep);
 }
 
 void LinkScanner::LinkBroken() {
     found_ = false;
-    kv90::Restart(brokenNote_, t_.scanLinkBroken);
+    StartSingleShot(brokenNote_, t_.scanLinkBroken);
     hooks_.closeProgress();
 }
 

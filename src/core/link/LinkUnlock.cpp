@@ -1,6 +1,7 @@
 #include "link/LinkUnlock.h"
 
 #include "link/LinkViews.h"
+#include "link/SingleShot.h"
 
 #include <utility>
 
@@ -11,28 +12,20 @@ namespace {
 // How many ticks the box has to give its verdict.
 constexpr int kUnlockTicks = 30;
 
-void Restart(QTimer& timer, int ms) {
-    timer.stop();
-    timer.setInterval(ms);
-    timer.start();
-}
-
 } // namespace
 
 LinkUnlock::LinkUnlock(Hooks hooks, const LinkTimings& timings)
     : hooks_(std::move(hooks)), t_(timings) {
-    for (QTimer* timer : {&prompt_, &check_, &readOn_})
-        timer->setSingleShot(true);
-    QObject::connect(&prompt_, &QTimer::timeout, &prompt_, [this] { Prompt(); });
-    QObject::connect(&check_, &QTimer::timeout, &check_, [this] { Tick(); });
-    QObject::connect(&readOn_, &QTimer::timeout, &readOn_, [this] {
+    MakeSingleShot(prompt_, [this] { Prompt(); });
+    MakeSingleShot(check_, [this] { Tick(); });
+    MakeSingleShot(readOn_, [this] {
         hooks_.prompt().CloseUnlockDialog();
         hooks_.unlocked();
     });
 }
 
 void LinkUnlock::BoxLocked(bool network) {
-    Restart(prompt_, network ? t_.lockPromptNet : t_.lockPrompt);
+    StartSingleShot(prompt_, network ? t_.lockPromptNet : t_.lockPrompt);
 }
 
 void LinkUnlock::Prompt() {
@@ -45,7 +38,7 @@ void LinkUnlock::Submit(const std::string& password) {
     hooks_.send(password);
     ticks_ = 0;
     result_ = kNoVerdict;
-    Restart(check_, t_.unlockTick);
+    StartSingleShot(check_, t_.unlockTick);
 }
 
 void LinkUnlock::Tick() {
@@ -58,11 +51,11 @@ void LinkUnlock::Tick() {
         break;
     case 1:
         End(Outcome::Done, {});
-        Restart(readOn_, t_.unlockTick);
+        StartSingleShot(readOn_, t_.unlockTick);
         break;
     case kNoVerdict:
         if (ticks_ <= kUnlockTicks) {
-            Restart(check_, t_.unlockTick);
+            StartSingleShot(check_, t_.unlockTick);
         } else {
             hooks_.messages().ShowMessage("Check Time Out!");
             End(Outcome::Failed, "the box did not answer the password");
