@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
@@ -196,16 +197,21 @@ TEST(FileDialogs, PresetFileRoundTripMatchesTheTool) {
         ASSERT_TRUE(ended.Done(Sequence::PresetFileApply));
         EXPECT_EQ(target.Image().inputs[2].gain, 37);
 
-        // The same name again: asked, refused, asked, accepted.
+        // The same name again: asked, refused (Return keeps the file: Cancel is the default),
+        // asked, refused, asked, accepted.
         Write(saved, Bytes(10, 'x'));
-        for (const char* answer : {"bnCancel", "btnOK"}) {
+        for (const std::string answer : {"Return", "bnCancel", "btnOK"}) {
             files.saves.push_back(QString::fromStdString(saved));
             w.Menus().Item("Save")->trigger();
             QDialog* ask = Shown(w, "fmConfirm");
             ASSERT_NE(ask, nullptr);
             EXPECT_TRUE(qobject_cast<ConfirmDialog*>(ask)->Question().contains("stage.prs"));
-            Click(ask, answer);
-            EXPECT_EQ(Read(saved).size(), answer[1] == 'n' ? 10u : kPresetFileSize) << answer;
+            if (answer == "Return")
+                QTest::keyClick(ask, Qt::Key_Return);
+            else
+                Click(ask, answer.c_str());
+            EXPECT_FALSE(ask->isVisible()) << answer;
+            EXPECT_EQ(Read(saved).size(), answer == "btnOK" ? kPresetFileSize : 10u) << answer;
         }
         w.Session().Link().Disconnect();
     }

@@ -64,7 +64,8 @@ TEST(PresetDialogs, StoreUnderANameThenRecallIt) {
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->text(), "Default");
     edit->setText("Li");
-    Click(name, "btnOK");
+    // Return in the name field stores: OK is the dialog's default.
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "Li     "); // padded to seven
     EXPECT_FALSE(list->isVisible());
     ASSERT_TRUE(ended.Done(Sequence::Store));
