@@ -30,10 +30,6 @@ QString Suffix(int channel) {
     return QString::fromStdString(ChannelSuffix(channel));
 }
 
-QString FbtName(int channel, int level) {
-    return QString("rzbFbtLevel%1").arg(level) + Suffix(channel);
-}
-
 void SetDown(QPushButton* b, bool down) {
     if (b) b->setChecked(down);
 }
@@ -79,7 +75,8 @@ SwitchFamilies::SwitchFamilies(EditorContext& editor) : ControlFamily(editor) {
     // Feedback suppression: one radio group per microphone, the level is the button's tag.
     for (int ch : {0, 1})
         for (int level = 0; level < kFbtLevels; ++level)
-            if (auto* b = fbt_[ch][level] = Find<QPushButton>(FbtName(ch, level)))
+            if (auto* b = fbt_[ch][level] =
+                    Find<QPushButton>(QString("rzbFbtLevel%1").arg(level) + Suffix(ch)))
                 connect(b, &QPushButton::clicked, this,
                         [this, ch, level] { Model().SetFbt(ChannelIndex(ch), level); });
 
@@ -133,9 +130,8 @@ void SwitchFamilies::ShowGate(Captioned& c) {
 
 void SwitchFamilies::ShowFbt(int channel) {
     const int level = Model().image.inputs[channel].fbtLevel;
-    SetDown(level >= 0 && level < kFbtLevels ? fbt_[channel][level]
-                                             : Find<QPushButton>(FbtName(channel, level)),
-            true);
+    // A level beyond the buttons has none to press.
+    if (level >= 0 && level < kFbtLevels) SetDown(fbt_[channel][level], true);
 }
 
 void SwitchFamilies::ShowMusicSource() {
