@@ -74,4 +74,64 @@ void CurveColumns::DrawWide(QPainter& p, QPolygon& run, const QColor& colour) {
     p.setPen(pen);
 }
 
+QRect CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
+                             QImage& mask) {
+    QRect points;
+    for (const QPolygon& run : runs)
+        points |= run.boundingRect();
+    if (points.isEmpty()) return {};
+    const int maskW = page.width() + 2, maskH = page.height() + 2;
+    if (mask.size() != QSize(maskW, maskH) || mask.format() != QImage::Format_RGB32) {
+        mask = QImage(maskW, maskH, QImage::Format_RGB32);
+        mask.fill(Qt::black);
+    }
+    // Per mask column, the rows the line can light there: a segment lights nothing further
+    // than a pixel (the pen's square cap) outside its points' box.
+    std::vector<int> low(size_t(maskW), maskH), high(size_t(maskW), -1);
+    for (const QPolygon& run : runs)
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QPoint a = run[i], b = run[i + 1 < run.size() ? i + 1 : i];
+            const int left = std::max(std::min(a.x(), b.x()), 0);
+            const int right = std::min(std::max(a.x(), b.x()) + 2, maskW - 1);
+            const int top = std::max(std::min(a.y(), b.y()), 0);
+            const int bottom = std::min(std::max(a.y(), b.y()) + 2, maskH - 1);
+            for (int x = left; x <= right; ++x) {
+                low[size_t(x)] = std::min(low[size_t(x)], top);
+                high[size_t(x)] = std::max(high[size_t(x)], bottom);
+            }
+        }
+    {
+        // Mask pixel (x + 1, y + 1) is page pixel (x, y): the row and column before the page
+        // are kept, as the copies moved right and down bring them in.
+        QPainter m(&mask);
+        m.translate(1, 1);
+        m.setPen(QPen(QColor(255, 255, 255), 1));
+        for (const QPolygon& run : runs)
+            m.drawPolyline(run);
+    }
+    constexpr QRgb kClear = 0xFF000000; // black, as an RGB32 image holds it
+    const uchar* bits = mask.constBits();
+    const qsizetype stride = mask.bytesPerLine();
+    auto lit = [&](int x, int y) {
+        return reinterpret_cast<const QRgb*>(bits + y * stride)[x] != kClear;
+    };
+    // Page pixel (x, y) takes the colour where the line lights it, the pixel left of it or the
+    // pixel above it.
+    uchar* out = page.bits();
+    const qsizetype outStride = page.bytesPerLine();
+    for (int x = 0; x < page.width(); ++x) {
+        const int from = std::max(std::min(low[size_t(x)], low[size_t(x) + 1]) - 1, 0);
+        const int to = std::min(std::max(high[size_t(x)], high[size_t(x) + 1]), page.height() - 1);
+        for (int y = from; y <= to; ++y)
+            if (lit(x + 1, y + 1) || lit(x, y + 1) || lit(x + 1, y))
+                reinterpret_cast<QRgb*>(out + y * outStride)[x] = colour;
+    }
+    // Cleared for the next call where the line went.
+    uchar* clear = mask.bits();
+    for (int x = 0; x < maskW; ++x)
+        for (int y = low[size_t(x)]; y <= high[size_t(x)]; ++y)
+            reinterpret_cast<QRgb*>(clear + y * stride)[x] = kClear;
+    return points;
+}
+
 } // namespace kv90

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPixmap>
 #include <QPolygon>
 #include <QStaticText>
@@ -207,7 +208,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         mutable bool pointsCurrent = false;
     };
     struct Page {
-        QPixmap pixmap;
+        QImage image; // opaque RGB32, written directly where the curves are drawn
         QRect rect;
     };
     enum PageIndex {
@@ -292,7 +293,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         QString font, text;
     } storedText_;
     std::array<Page, kPageCount> pages_{};
-    QPixmap gridPage_; // the plot page's grid and axes, without curves
+    QImage gridPage_;  // the plot page's grid and axes, without curves
+    QImage curveMask_; // where a curve's one-pixel line lies (CurveColumns::DrawWide)
     // Where the plot page differs from gridPage_ (the last curves' pixels); unknown: all.
     std::optional<QRect> curvesInk_;
     QSize laidOut_;
