@@ -23,6 +23,7 @@ bool Reaches(int a, int b, int width) {
 
 void CurveColumns::Reduce(const QPolygon& run, int width, std::vector<QPolygon>& out) {
     std::vector<Column> columns;
+    columns.reserve(size_t(run.size()));
     for (const QPoint& p : run) {
         if (columns.empty() || columns.back().x != p.x()) {
             columns.push_back({p.x(), p.y(), p.y(), p.y(), p.y()});
@@ -33,10 +34,12 @@ void CurveColumns::Reduce(const QPolygon& run, int width, std::vector<QPolygon>&
         c.high = std::max(c.high, p.y());
         c.last = p.y();
     }
-    QPolygon line;
+    // Gathered in a plain vector (no shared-data checks at every point), then handed over.
+    std::vector<QPoint> line;
+    line.reserve(4 * columns.size());
     auto flush = [&] {
-        if (!line.isEmpty()) out.push_back(std::move(line));
-        line = QPolygon();
+        if (!line.empty()) out.emplace_back(line.begin(), line.end());
+        line.clear();
     };
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
@@ -74,12 +77,9 @@ void CurveColumns::DrawWide(QPainter& p, QPolygon& run, const QColor& colour) {
     p.setPen(pen);
 }
 
-QRect CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
-                             QImage& mask) {
-    QRect points;
-    for (const QPolygon& run : runs)
-        points |= run.boundingRect();
-    if (points.isEmpty()) return {};
+void CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
+                            QImage& mask) {
+    if (runs.empty() || page.isNull()) return;
     const int maskW = page.width() + 2, maskH = page.height() + 2;
     if (mask.size() != QSize(maskW, maskH) || mask.format() != QImage::Format_RGB32) {
         mask = QImage(maskW, maskH, QImage::Format_RGB32);
@@ -131,7 +131,6 @@ QRect CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QR
     for (int x = 0; x < maskW; ++x)
         for (int y = low[size_t(x)]; y <= high[size_t(x)]; ++y)
             reinterpret_cast<QRgb*>(clear + y * stride)[x] = kClear;
-    return points;
 }
 
 } // namespace kv90

@@ -40,7 +40,7 @@ class CurveColumns {
                 return;
             }
         }
-        line.append(p);
+        line.push_back(p);
     }
 
     // The line two pixels wide, as every curve is drawn: the one-pixel line and its copies a
@@ -50,10 +50,9 @@ class CurveColumns {
     // The same pixels set straight in an opaque RGB32 page of device pixels (no scaling), for
     // an opaque colour: the one-pixel line is stroked once into `mask` (RGB32, kept a pixel
     // larger than the page on every side and all clear between calls), and every pixel it
-    // lights, with its neighbours to the right and below, takes the colour. Returns the part
-    // of the page the runs' points lie in.
-    static QRect DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
-                          QImage& mask);
+    // lights, with its neighbours to the right and below, takes the colour.
+    static void DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
+                         QImage& mask);
 };
 
 } // namespace kv90

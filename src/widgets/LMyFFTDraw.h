@@ -236,8 +236,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPages();
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
-    // Draws the curves; returns the part of the page their pixels lie in.
-    QRect RenderCurves(QPainter& p, int W, int H);
+    // Draws the curves; returns the part of the page their pixels lie in, strip by strip.
+    std::vector<QRect> RenderCurves(QPainter& p, int W, int H);
     void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
@@ -295,8 +295,10 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     std::array<Page, kPageCount> pages_{};
     QImage gridPage_;  // the plot page's grid and axes, without curves
     QImage curveMask_; // where a curve's one-pixel line lies (CurveColumns::DrawWide)
-    // Where the plot page differs from gridPage_ (the last curves' pixels); unknown: all.
-    std::optional<QRect> curvesInk_;
+    // Where the plot page differs from gridPage_ (the last curves' pixels), per strip of
+    // kInkStrip columns; unknown: all.
+    std::optional<std::vector<QRect>> curvesInk_;
+    static constexpr int kInkStrip = 32;
     QSize laidOut_;
     bool needLayout_ = true;
     Dirty dirty_ = Dirty::All;

@@ -124,8 +124,9 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
     // back, not every pixel of the page at every drag step.
     if (!curvesInk_ || page.image.devicePixelRatio() != 1.0)
         p.drawImage(0, 0, gridPage_);
-    else if (!curvesInk_->isEmpty())
-        p.drawImage(curvesInk_->topLeft(), gridPage_, *curvesInk_);
+    else
+        for (const QRect& strip : *curvesInk_)
+            if (!strip.isEmpty()) p.drawImage(strip.topLeft(), gridPage_, strip);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     curvesInk_ = RenderCurves(p, W, H);
 }
@@ -214,12 +215,26 @@ void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
     plot.lineCurrent = true;
 }
 
-QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
+std::vector<QRect> LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
     // Curves, newest first; a curve's squares lie under its line. On a page of device pixels
     // the lines are set in the page's pixels (the painter has no drawing waiting).
     QImage& page = pages_[kPlotPage].image;
     const bool direct = page.devicePixelRatio() == 1.0 && page.format() == QImage::Format_RGB32;
-    QRect ink;
+    // The ink strip by strip: a steep cut at one end leaves the rest of the page's strips short.
+    std::vector<QRect> ink(size_t((W + kInkStrip - 1) / kInkStrip));
+    const QRect pageRect(0, 0, W, H);
+    auto addInk = [&](const QRect& r) {
+        // The wide line reaches a pixel right of and below its points; a margin for the pens.
+        const QRect reach = r.adjusted(-2, -2, 3, 3).intersected(pageRect);
+        if (reach.isEmpty()) return;
+        for (int s = reach.left() / kInkStrip; s <= reach.right() / kInkStrip; ++s)
+            ink[size_t(s)] |= reach.intersected(QRect(s * kInkStrip, 0, kInkStrip, H));
+    };
+    auto addRuns = [&](const std::vector<QPolygon>& runs) {
+        for (const QPolygon& run : runs)
+            for (qsizetype i = 0; i < run.size(); ++i)
+                addInk(QRect(run[i], run[i + 1 < run.size() ? i + 1 : i]).normalized());
+    };
     for (const auto& plot : plots_) {
         const QColor c = QColorOf(plot->colour);
         if (plot->style != psLine) {
@@ -233,7 +248,7 @@ QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
                 const QRect square(QPoint(x - pointSize_, y - pointSize_),
                                    QPoint(x + pointSize_, y + pointSize_));
                 p.drawRect(square);
-                ink |= square;
+                addInk(square);
             }
             p.setBrush(Qt::NoBrush);
         }
@@ -241,17 +256,15 @@ QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
                            plot->style == psLineHollowSquares;
         if (!lines) continue;
         if (!plot->lineCurrent) BuildLine(*plot, W, H);
+        addRuns(plot->line);
         if (direct && c.alpha() == 255) {
-            ink |= CurveColumns::DrawWide(page, plot->line, c.rgb(), curveMask_);
+            CurveColumns::DrawWide(page, plot->line, c.rgb(), curveMask_);
             continue;
         }
-        for (QPolygon& run : plot->line) {
+        for (QPolygon& run : plot->line)
             CurveColumns::DrawWide(p, run, c);
-            ink |= run.boundingRect();
-        }
     }
-    // The wide line reaches a pixel right of and below its points; a margin for the pens.
-    return ink.isEmpty() ? QRect() : ink.adjusted(-2, -2, 3, 3).intersected(QRect(0, 0, W, H));
+    return ink;
 }
 
 QString LMyFFTDraw::XLabelText(double hertz) const {
