@@ -81,8 +81,11 @@ void CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRg
                             QImage& mask) {
     if (runs.empty() || page.isNull()) return;
     const int maskW = page.width() + 2, maskH = page.height() + 2;
-    if (mask.size() != QSize(maskW, maskH) || mask.format() != QImage::Format_RGB32) {
-        mask = QImage(maskW, maskH, QImage::Format_RGB32);
+    // One mask serves pages of any size: it only grows, and the part beyond this page is
+    // clipped off.
+    if (mask.width() < maskW || mask.height() < maskH || mask.format() != QImage::Format_RGB32) {
+        mask = QImage(std::max(mask.width(), maskW), std::max(mask.height(), maskH),
+                      QImage::Format_RGB32);
         mask.fill(Qt::black);
     }
     // Per mask column, the rows the line can light there: a segment lights nothing further
@@ -104,6 +107,7 @@ void CurveColumns::DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRg
         // Mask pixel (x + 1, y + 1) is page pixel (x, y): the row and column before the page
         // are kept, as the copies moved right and down bring them in.
         QPainter m(&mask);
+        m.setClipRect(0, 0, maskW, maskH);
         m.translate(1, 1);
         m.setPen(QPen(QColor(255, 255, 255), 1));
         for (const QPolygon& run : runs)

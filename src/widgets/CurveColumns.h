@@ -48,9 +48,10 @@ class CurveColumns {
     static void DrawWide(QPainter& p, QPolygon& run, const QColor& colour);
 
     // The same pixels set straight in an opaque RGB32 page of device pixels (no scaling), for
-    // an opaque colour: the one-pixel line is stroked once into `mask` (RGB32, kept a pixel
-    // larger than the page on every side and all clear between calls), and every pixel it
-    // lights, with its neighbours to the right and below, takes the colour.
+    // an opaque colour: the one-pixel line is stroked once into `mask` (RGB32, at least a
+    // pixel larger than the page on every side, all clear between calls and shared by pages
+    // of any size), and every pixel it lights, with its neighbours to the right and below,
+    // takes the colour.
     static void DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
                          QImage& mask);
 };

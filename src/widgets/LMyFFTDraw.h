@@ -293,8 +293,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         QString font, text;
     } storedText_;
     std::array<Page, kPageCount> pages_{};
-    QImage gridPage_;  // the plot page's grid and axes, without curves
-    QImage curveMask_; // where a curve's one-pixel line lies (CurveColumns::DrawWide)
+    QImage gridPage_; // the plot page's grid and axes, without curves
     // Where the plot page differs from gridPage_ (the last curves' pixels), per strip of
     // kInkStrip columns; unknown: all.
     std::optional<std::vector<QRect>> curvesInk_;

@@ -258,7 +258,9 @@ std::vector<QRect> LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
         if (!plot->lineCurrent) BuildLine(*plot, W, H);
         addRuns(plot->line);
         if (direct && c.alpha() == 255) {
-            CurveColumns::DrawWide(page, plot->line, c.rgb(), curveMask_);
+            // One mask for every plot of the window (they paint in turn, on this thread).
+            static QImage mask;
+            CurveColumns::DrawWide(page, plot->line, c.rgb(), mask);
             continue;
         }
         for (QPolygon& run : plot->line)

@@ -110,6 +110,13 @@ TEST(CurveColumns, LineSetInThePageMatchesThePainter) {
     QImage painted(width, kHeight, QImage::Format_RGB32), set = painted, mask;
     painted.fill(Qt::black);
     set.fill(Qt::black);
+    {
+        // The mask first serves a larger page, as plots of several sizes share it.
+        QImage larger(2 * width, 2 * kHeight, QImage::Format_RGB32);
+        std::vector<QPolygon> runs;
+        CurveColumns::Reduce(ScreenRun(noise, 2 * width), 2 * width, runs);
+        CurveColumns::DrawWide(larger, runs, qRgb(255, 255, 255), mask);
+    }
     const std::pair<std::vector<double>, QColor> curves[] = {{Curve(channel), Qt::yellow},
                                                              {offPage, Qt::green},
                                                              {noise, Qt::cyan},
