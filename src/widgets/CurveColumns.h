@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPolygon>
 #include <vector>
 
@@ -39,12 +40,20 @@ class CurveColumns {
                 return;
             }
         }
-        line.append(p);
+        line.push_back(p);
     }
 
     // The line two pixels wide, as every curve is drawn: the one-pixel line and its copies a
     // pixel to the right and a pixel down. `run` is moved and moved back.
     static void DrawWide(QPainter& p, QPolygon& run, const QColor& colour);
+
+    // The same pixels set straight in an opaque RGB32 page of device pixels (no scaling), for
+    // an opaque colour: the one-pixel line is stroked once into `mask` (RGB32, at least a
+    // pixel larger than the page on every side, all clear between calls and shared by pages
+    // of any size), and every pixel it lights, with its neighbours to the right and below,
+    // takes the colour.
+    static void DrawWide(QImage& page, const std::vector<QPolygon>& runs, QRgb colour,
+                         QImage& mask);
 };
 
 } // namespace kv90

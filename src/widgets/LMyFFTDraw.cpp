@@ -398,9 +398,9 @@ void LMyFFTDraw::Layout() {
     for (Page& page : pages_) {
         const QSize s = page.rect.isValid() ? page.rect.size() : QSize(1, 1);
         const QSize device = (QSizeF(s) * ratio).toSize();
-        if (page.pixmap.size() != device || page.pixmap.devicePixelRatio() != ratio) {
-            page.pixmap = QPixmap(device);
-            page.pixmap.setDevicePixelRatio(ratio);
+        if (page.image.size() != device || page.image.devicePixelRatio() != ratio) {
+            page.image = QImage(device, QImage::Format_RGB32);
+            page.image.setDevicePixelRatio(ratio);
             curvesInk_.reset();
         }
     }

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPixmap>
 #include <QPolygon>
 #include <QStaticText>
@@ -207,7 +208,7 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         mutable bool pointsCurrent = false;
     };
     struct Page {
-        QPixmap pixmap;
+        QImage image; // opaque RGB32, written directly where the curves are drawn
         QRect rect;
     };
     enum PageIndex {
@@ -235,8 +236,8 @@ class LMyFFTDraw : public QWidget, public PlotSink {
     void RenderPages();
     void RenderPlotPage(bool grid);
     void RenderGrid(QPainter& p, int W, int H);
-    // Draws the curves; returns the part of the page their pixels lie in.
-    QRect RenderCurves(QPainter& p, int W, int H);
+    // Draws the curves; returns the part of the page their pixels lie in, strip by strip.
+    std::vector<QRect> RenderCurves(QPainter& p, int W, int H);
     void BuildLine(PlotMember& plot, int W, int H) const;
     void RenderXLabels();
     void RenderYLabels();
@@ -292,9 +293,11 @@ class LMyFFTDraw : public QWidget, public PlotSink {
         QString font, text;
     } storedText_;
     std::array<Page, kPageCount> pages_{};
-    QPixmap gridPage_; // the plot page's grid and axes, without curves
-    // Where the plot page differs from gridPage_ (the last curves' pixels); unknown: all.
-    std::optional<QRect> curvesInk_;
+    QImage gridPage_; // the plot page's grid and axes, without curves
+    // Where the plot page differs from gridPage_ (the last curves' pixels), per strip of
+    // kInkStrip columns; unknown: all.
+    std::optional<std::vector<QRect>> curvesInk_;
+    static constexpr int kInkStrip = 32;
     QSize laidOut_;
     bool needLayout_ = true;
     Dirty dirty_ = Dirty::All;

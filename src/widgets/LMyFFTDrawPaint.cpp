@@ -39,7 +39,7 @@ void TextAt(QPainter& p, int x, int y, const QString& text) {
 
 void LMyFFTDraw::paintEvent(QPaintEvent* event) {
     // A new size, or a screen of another resolution.
-    if (size() != laidOut_ || pages_[kPlotPage].pixmap.devicePixelRatio() != devicePixelRatioF())
+    if (size() != laidOut_ || pages_[kPlotPage].image.devicePixelRatio() != devicePixelRatioF())
         needLayout_ = true;
     if (needLayout_) dirty_ = Dirty::All;
     if (dirty_ != Dirty::None) RenderPages();
@@ -47,7 +47,7 @@ void LMyFFTDraw::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < kPageCount; ++i) {
         if (i == kCoordPage || !pages_[size_t(i)].rect.isValid()) continue;
         if (pages_[size_t(i)].rect.intersects(event->rect()))
-            p.drawPixmap(pages_[size_t(i)].rect.topLeft(), pages_[size_t(i)].pixmap);
+            p.drawImage(pages_[size_t(i)].rect.topLeft(), pages_[size_t(i)].image);
     }
     const QRect plot = PlotRect();
     if (!plot.isValid()) return;
@@ -105,10 +105,10 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
     const int W = page.rect.width(), H = page.rect.height();
     if (W <= 0 || H <= 0) return;
     // The grid and axes change with the settings only; new curves start from a copy of them,
-    // drawn into the page's own pixels (no new pixmap at every change).
-    if (grid || gridPage_.size() != page.pixmap.size()) {
-        gridPage_ = QPixmap(page.pixmap.size());
-        gridPage_.setDevicePixelRatio(page.pixmap.devicePixelRatio());
+    // drawn into the page's own pixels (no new image at every change).
+    if (grid || gridPage_.size() != page.image.size()) {
+        gridPage_ = QImage(page.image.size(), QImage::Format_RGB32);
+        gridPage_.setDevicePixelRatio(page.image.devicePixelRatio());
         gridPage_.fill(QColorOf(color_));
         QPainter g(&gridPage_);
         RenderGrid(g, W, H);
@@ -118,14 +118,15 @@ void LMyFFTDraw::RenderPlotPage(bool grid) {
         overlay_.pointsCurrent = false;
         curvesInk_.reset();
     }
-    QPainter p(&page.pixmap);
+    QPainter p(&page.image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     // Away from the curves drawn last the page holds the grid alone: only their ink is put
     // back, not every pixel of the page at every drag step.
-    if (!curvesInk_ || page.pixmap.devicePixelRatio() != 1.0)
-        p.drawPixmap(0, 0, gridPage_);
-    else if (!curvesInk_->isEmpty())
-        p.drawPixmap(curvesInk_->topLeft(), gridPage_, *curvesInk_);
+    if (!curvesInk_ || page.image.devicePixelRatio() != 1.0)
+        p.drawImage(0, 0, gridPage_);
+    else
+        for (const QRect& strip : *curvesInk_)
+            if (!strip.isEmpty()) p.drawImage(strip.topLeft(), gridPage_, strip);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     curvesInk_ = RenderCurves(p, W, H);
 }
@@ -214,9 +215,26 @@ void LMyFFTDraw::BuildLine(PlotMember& plot, int W, int H) const {
     plot.lineCurrent = true;
 }
 
-QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
-    // Curves, newest first; a curve's squares lie under its line.
-    QRect ink;
+std::vector<QRect> LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
+    // Curves, newest first; a curve's squares lie under its line. On a page of device pixels
+    // the lines are set in the page's pixels (the painter has no drawing waiting).
+    QImage& page = pages_[kPlotPage].image;
+    const bool direct = page.devicePixelRatio() == 1.0 && page.format() == QImage::Format_RGB32;
+    // The ink strip by strip: a steep cut at one end leaves the rest of the page's strips short.
+    std::vector<QRect> ink(size_t((W + kInkStrip - 1) / kInkStrip));
+    const QRect pageRect(0, 0, W, H);
+    auto addInk = [&](const QRect& r) {
+        // The wide line reaches a pixel right of and below its points; a margin for the pens.
+        const QRect reach = r.adjusted(-2, -2, 3, 3).intersected(pageRect);
+        if (reach.isEmpty()) return;
+        for (int s = reach.left() / kInkStrip; s <= reach.right() / kInkStrip; ++s)
+            ink[size_t(s)] |= reach.intersected(QRect(s * kInkStrip, 0, kInkStrip, H));
+    };
+    auto addRuns = [&](const std::vector<QPolygon>& runs) {
+        for (const QPolygon& run : runs)
+            for (qsizetype i = 0; i < run.size(); ++i)
+                addInk(QRect(run[i], run[i + 1 < run.size() ? i + 1 : i]).normalized());
+    };
     for (const auto& plot : plots_) {
         const QColor c = QColorOf(plot->colour);
         if (plot->style != psLine) {
@@ -230,7 +248,7 @@ QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
                 const QRect square(QPoint(x - pointSize_, y - pointSize_),
                                    QPoint(x + pointSize_, y + pointSize_));
                 p.drawRect(square);
-                ink |= square;
+                addInk(square);
             }
             p.setBrush(Qt::NoBrush);
         }
@@ -238,13 +256,17 @@ QRect LMyFFTDraw::RenderCurves(QPainter& p, int W, int H) {
                            plot->style == psLineHollowSquares;
         if (!lines) continue;
         if (!plot->lineCurrent) BuildLine(*plot, W, H);
-        for (QPolygon& run : plot->line) {
-            CurveColumns::DrawWide(p, run, c);
-            ink |= run.boundingRect();
+        addRuns(plot->line);
+        if (direct && c.alpha() == 255) {
+            // One mask for every plot of the window (they paint in turn, on this thread).
+            static QImage mask;
+            CurveColumns::DrawWide(page, plot->line, c.rgb(), mask);
+            continue;
         }
+        for (QPolygon& run : plot->line)
+            CurveColumns::DrawWide(p, run, c);
     }
-    // The wide line reaches a pixel right of and below its points; a margin for the pens.
-    return ink.isEmpty() ? QRect() : ink.adjusted(-2, -2, 3, 3).intersected(QRect(0, 0, W, H));
+    return ink;
 }
 
 QString LMyFFTDraw::XLabelText(double hertz) const {
@@ -285,9 +307,9 @@ QStringList LMyFFTDraw::YLabelTexts() const {
 void LMyFFTDraw::RenderXLabels() {
     Page& page = pages_[kXLabelPage];
     if (!page.rect.isValid()) return;
-    page.pixmap.fill(QColorOf(color_));
+    page.image.fill(QColorOf(color_));
     if (!showXLabel_) return;
-    QPainter p(&page.pixmap);
+    QPainter p(&page.image);
     p.setFont(axisLabelFont_);
     p.setPen(axisLabelColour_);
     const QStringList texts = XLabelTexts();
@@ -300,9 +322,9 @@ void LMyFFTDraw::RenderXLabels() {
 void LMyFFTDraw::RenderYLabels() {
     Page& page = pages_[kYLabelPage];
     if (!page.rect.isValid()) return;
-    page.pixmap.fill(QColorOf(color_));
+    page.image.fill(QColorOf(color_));
     if (!showYLabel_) return;
-    QPainter p(&page.pixmap);
+    QPainter p(&page.image);
     p.setFont(axisLabelFont_);
     p.setPen(axisLabelColour_);
     const QFontMetrics fm = p.fontMetrics();
@@ -324,10 +346,10 @@ void LMyFFTDraw::RenderYLabels() {
 void LMyFFTDraw::RenderTitles() {
     const QColor back = QColorOf(color_);
     for (PageIndex i : {kTitlePage, kXTitlePage, kYTitlePage, kYTitleScratchPage, kRightMarginPage})
-        if (pages_[i].rect.isValid()) pages_[i].pixmap.fill(back);
+        if (pages_[i].rect.isValid()) pages_[i].image.fill(back);
     const int plotW = PlotWidth(), plotH = PlotHeight();
     if (showPlotTitle_ && pages_[kTitlePage].rect.isValid()) {
-        QPainter p(&pages_[kTitlePage].pixmap);
+        QPainter p(&pages_[kTitlePage].image);
         p.setFont(plotTitleFont_);
         p.setPen(plotTitleColour_);
         const QFontMetrics fm = p.fontMetrics();
@@ -336,7 +358,7 @@ void LMyFFTDraw::RenderTitles() {
         TextAt(p, x, pages_[kTitlePage].rect.height() - 3 * fm.height() / 2, plotTitle_);
     }
     if (showXTitle_ && pages_[kXTitlePage].rect.isValid()) {
-        QPainter p(&pages_[kXTitlePage].pixmap);
+        QPainter p(&pages_[kXTitlePage].image);
         p.setFont(axisTitleFont_);
         p.setPen(axisTitleColour_);
         const QFontMetrics fm = p.fontMetrics();
@@ -344,7 +366,7 @@ void LMyFFTDraw::RenderTitles() {
                pages_[kXTitlePage].rect.height() - 3 * fm.height() / 2, xTitle_);
     }
     if (showYTitle_ && pages_[kYTitlePage].rect.isValid()) {
-        QPainter p(&pages_[kYTitlePage].pixmap);
+        QPainter p(&pages_[kYTitlePage].image);
         p.setFont(axisTitleFont_);
         p.setPen(axisTitleColour_);
         const QFontMetrics fm = p.fontMetrics();

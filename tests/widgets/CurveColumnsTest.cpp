@@ -91,6 +91,49 @@ TEST(CurveColumns, ReducedLineLightsThePixelsOfTheFullLine) {
     }
 }
 
+// The wide line set straight in the page's pixels lights what the painter lights: reduced runs
+// crossing the page's edges, runs far off it and a second curve over the first, with the
+// mask reused between them.
+TEST(CurveColumns, LineSetInThePageMatchesThePainter) {
+    Plot channel;
+    channel.SetSection(0, 15.0, 40.0, 4.0, SectionType::Peak);
+    channel.SetSection(1, -15.0, 9000.0, 16.0, SectionType::Peak);
+    channel.BuildCutCurve(true, 10, 60.0);
+    channel.UpdateTotal();
+    std::vector<double> offPage(kGridPoints, 30.0); // above the page
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jump(-25.0, 25.0);
+    std::vector<double> noise(kGridPoints);
+    for (double& v : noise)
+        v = jump(random);
+    const int width = 1010;
+    QImage painted(width, kHeight, QImage::Format_RGB32), set = painted, mask;
+    painted.fill(Qt::black);
+    set.fill(Qt::black);
+    {
+        // The mask first serves a larger page, as plots of several sizes share it.
+        QImage larger(2 * width, 2 * kHeight, QImage::Format_RGB32);
+        std::vector<QPolygon> runs;
+        CurveColumns::Reduce(ScreenRun(noise, 2 * width), 2 * width, runs);
+        CurveColumns::DrawWide(larger, runs, qRgb(255, 255, 255), mask);
+    }
+    const std::pair<std::vector<double>, QColor> curves[] = {{Curve(channel), Qt::yellow},
+                                                             {offPage, Qt::green},
+                                                             {noise, Qt::cyan},
+                                                             {Curve(channel), Qt::red}};
+    for (const auto& [db, colour] : curves) {
+        std::vector<QPolygon> runs;
+        CurveColumns::Reduce(ScreenRun(db, width), width, runs);
+        {
+            QPainter p(&painted);
+            for (QPolygon& run : runs)
+                CurveColumns::DrawWide(p, run, colour);
+        }
+        CurveColumns::DrawWide(set, runs, colour.rgb(), mask);
+        ASSERT_EQ(set, painted) << colour.name().toStdString();
+    }
+}
+
 TEST(CurveColumns, PartsThatCannotReachThePageAreLeftOut) {
     // Off the page on the left, across it, off it on the right, and a jump over the page.
     const QPolygon run({QPoint(-50, 5), QPoint(-40, 6), QPoint(-3, 7), QPoint(-2, 8), QPoint(0, 9),
