@@ -5,7 +5,6 @@
 #include "editor/handlers/EchoFamily.h"
 #include "editor/handlers/EffectEqView.h"
 #include "editor/handlers/EqFamilies.h"
-#include "editor/handlers/GainFamilies.h"
 #include "editor/handlers/LimiterFamilies.h"
 #include "editor/handlers/MicRoutingFamily.h"
 #include "editor/handlers/MusicFamilies.h"
@@ -14,6 +13,7 @@
 #include "editor/handlers/ReverbFamily.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "editor/handlers/SwitchFamilies.h"
+#include "editor/params/ParamBinder.h"
 #include "editor/params/TabOrder.h"
 
 namespace kv90 {
@@ -22,7 +22,8 @@ void InstallHandlers(EditorContext& editor) {
     // Each family is a child of the window and lives as long as it.
     auto* held = new SendOnRelease(&editor.Root());
     held->setObjectName("sendOnRelease");
-    new GainFamilies(editor);
+    const std::vector<PageTable> tables = WindowTables();
+    new ParamBinder(editor, *held, tables);
     new LimiterFamilies(editor);
     new SwitchFamilies(editor);
     new MusicFamilies(editor);
@@ -36,8 +37,8 @@ void InstallHandlers(EditorContext& editor) {
     new EqFamilies(editor);
 
     for (int page = 0; page < kPageCount; ++page)
-        ApplyTabOrder(PageTableOf(page), editor.ParamGroup(page));
-    ApplyTabOrder(BottomStripTable(), editor.Root().findChild<QWidget*>("rzgPreset"));
+        ApplyTabOrder(tables[size_t(page)], editor.ParamGroup(page));
+    ApplyTabOrder(tables.back(), editor.Root().findChild<QWidget*>("rzgPreset"));
 }
 
 } // namespace kv90

@@ -73,8 +73,10 @@ PageTable EffectPageTable() {
 
     // Effect return volume and limiter.
     c.push_back(Caption("lbGainOut5", "secVolOut5", 0, 0, "SID_OUT5_GAIN"));
-    c.push_back(WithTag(Fader("isGainOut5", "secVolOut5", 1, 0, 0, 100, 5, 70), 2));
-    c.push_back(Value("cvdGainOut5", "secVolOut5", 2, 0, kVolumeWidth));
+    c.push_back(Capped(
+        Bound(WithTag(Fader("isGainOut5", "secVolOut5", 1, 0, 0, 100, 5, 70), 2), "effect.volume"),
+        "effect.limit"));
+    c.push_back(Bound(Value("cvdGainOut5", "secVolOut5", 2, 0, kVolumeWidth), "effect.volume"));
     AddLimiter(t, "secVolOut5", 1, "lbLimitOut5", "SID_OUT5_LIMIT", "rzsLimitAddOut5",
                "cvdLimitOut5", "rzsLimitSubOut5", "udLimitOut5", 7);
 
@@ -154,16 +156,21 @@ PageTable GainPageTable() {
     // Microphone master volume and limiter.
     t.sections.push_back(Section("secMicVolGain", 4));
     c.push_back(Caption("lbMicVol", "secMicVolGain", 0, 0, "SID_VOL_MIC_ALL"));
-    c.push_back(Fader("isMicVol", "secMicVolGain", 1, 0, 0, 100, 6));
-    c.push_back(Value("cvdMicVol", "secMicVolGain", 2, 0, kVolumeWidth));
+    c.push_back(Capped(Bound(Fader("isMicVol", "secMicVolGain", 1, 0, 0, 100, 6), "mic.volume"),
+                       "mic.limit"));
+    c.push_back(Bound(Value("cvdMicVol", "secMicVolGain", 2, 0, kVolumeWidth), "mic.volume"));
     AddLimiter(t, "secMicVolGain", 1, "lbMicLimit", "SID_MIC_LIMIT", "rzbMicLimitAdd",
                "cvdMicLimit", "rzbMicLimitSub", "udMicLimit", 0);
 
     // Effect volume and limiter mirrors.
     t.sections.push_back(Section("secEffectGain", 5));
     c.push_back(Caption("lbGainBackupOut5", "secEffectGain", 0, 0, "SID_VOL_EFFECT"));
-    c.push_back(WithTag(Fader("isGainBackupOut5", "secEffectGain", 1, 0, 0, 100, 5, 70), 7));
-    c.push_back(Value("cvdGainBackupOut5", "secEffectGain", 2, 0, kVolumeWidth));
+    c.push_back(
+        Capped(Bound(WithTag(Fader("isGainBackupOut5", "secEffectGain", 1, 0, 0, 100, 5, 70), 7),
+                     "effect.volume"),
+               "effect.limit"));
+    c.push_back(
+        Bound(Value("cvdGainBackupOut5", "secEffectGain", 2, 0, kVolumeWidth), "effect.volume"));
     AddLimiter(t, "secEffectGain", 1, "lbLimitBackupOut5", "SID_OUT5_LIMIT",
                "rzsLimitAddBackupOut5", "cvdLimitBackupOut5", "rzsLimitSubBackupOut5",
                "udLimitBackupOut5", 7);
@@ -171,8 +178,10 @@ PageTable GainPageTable() {
     // Music gain and limiter mirrors, and the music input.
     t.sections.push_back(Section("secMusicGain", 6));
     c.push_back(Caption("lbGainBackupInC", "secMusicGain", 0, 0, "SID_VOL_MUSIC"));
-    c.push_back(WithTag(Fader("isGainBackupInC", "secMusicGain", 1, 0, 0, 100, 6), 2));
-    c.push_back(Value("cvdGainBackupInC", "secMusicGain", 2, 0, kVolumeWidth));
+    c.push_back(Capped(
+        Bound(WithTag(Fader("isGainBackupInC", "secMusicGain", 1, 0, 0, 100, 6), 2), "InC.gain"),
+        "InC.limit"));
+    c.push_back(Bound(Value("cvdGainBackupInC", "secMusicGain", 2, 0, kVolumeWidth), "InC.gain"));
     AddLimiter(t, "secMusicGain", 1, "lbLimitBackupInC", "SID_MUSIC_LIMIT", "rzsLimitAddBackupInC",
                "cvdLimitBackupInC", "rzsLimitSubBackupInC", "udLimitBackupInC", 2);
 
@@ -200,18 +209,26 @@ PageTable BottomStripTable() {
         const char* slider;
         const char* value;
         int tag;
+        const char* path;
+        const char* cap;
     };
     const Mirror mirrors[] = {
-        {"lbGainExtraInC", "SID_VOL_MUSIC", "isGainExtraInC", "lbGainExtraNumInC", 2},
-        {"lbMicVolExtra", "SID_VOL_MIC_ALL", "isMicVolExtra", "lbMicVolExtraNum", 0},
-        {"lbGainExtraOut5", "SID_VOL_EFFECT", "isGainExtraOut5", "lbGainExtraNumOut5", 7},
+        {"lbGainExtraInC", "SID_VOL_MUSIC", "isGainExtraInC", "lbGainExtraNumInC", 2, "InC.gain",
+         "InC.limit"},
+        {"lbMicVolExtra", "SID_VOL_MIC_ALL", "isMicVolExtra", "lbMicVolExtraNum", 0, "mic.volume",
+         "mic.limit"},
+        {"lbGainExtraOut5", "SID_VOL_EFFECT", "isGainExtraOut5", "lbGainExtraNumOut5", 7,
+         "effect.volume", "effect.limit"},
     };
     int row = 0;
     for (const Mirror& m : mirrors) {
         c.push_back(Caption(m.caption, "secExtraMirrors", row, 0, m.key));
-        c.push_back(WithTag(
-            Slider(m.slider, "secExtraMirrors", row, 1, 0, 100, 6, m.tag == 7 ? 70 : 0), m.tag));
-        c.push_back(Fixed(m.value, "secExtraMirrors", row, 2, "0"));
+        c.push_back(Capped(Bound(WithTag(Slider(m.slider, "secExtraMirrors", row, 1, 0, 100, 6,
+                                                m.tag == 7 ? 70 : 0),
+                                         m.tag),
+                                 m.path),
+                           m.cap));
+        c.push_back(Bound(Fixed(m.value, "secExtraMirrors", row, 2, "0"), m.path));
         ++row;
     }
     c.push_back(Caption("lPstNum", "secPresetArea", 0, 0, "SID_PST_NUM"));

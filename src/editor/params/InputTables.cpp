@@ -77,15 +77,17 @@ PageTable MicPageTable(ChannelIndex mic) {
     // Gain and polarity.
     c.push_back(
         Caption("lbGain" + s, "secGain" + s, 0, 0, ch == 0 ? "SID_MICA_LEVEL" : "SID_MICB_LEVEL"));
-    c.push_back(WithTag(Fader("isGain" + s, "secGain" + s, 1, 0, 0, 100, 6), ch));
-    c.push_back(Value("cvdGain" + s, "secGain" + s, 2, 0, 48));
+    c.push_back(
+        Bound(WithTag(Fader("isGain" + s, "secGain" + s, 1, 0, 0, 100, 6), ch), s + ".gain"));
+    c.push_back(Bound(Value("cvdGain" + s, "secGain" + s, 2, 0, 48), s + ".gain"));
     c.push_back(Button("rzbInv" + s, K::ToggleButton, "secGain" + s, 3, 0, "SID_MIC_INV_OFF", ch));
 
     // Mirrors of the microphone master volume and limiter.
     const std::string v = "secMicVol" + s;
     c.push_back(Caption("lbMicVolBackup" + n, v, 0, 0, "SID_OUT5_GAIN"));
-    c.push_back(Fader("isMicVolBackup" + n, v, 1, 0, 0, 100, 6));
-    c.push_back(Value("cvdMicVolBackup" + n, v, 2, 0, 48));
+    c.push_back(
+        Capped(Bound(Fader("isMicVolBackup" + n, v, 1, 0, 0, 100, 6), "mic.volume"), "mic.limit"));
+    c.push_back(Bound(Value("cvdMicVolBackup" + n, v, 2, 0, 48), "mic.volume"));
     c.push_back(Caption("lbMicLimitBackup" + n, v, 0, 1, "SID_MIC_LIMIT"));
     c.push_back(Wide(FixedButton("rzbMicLimitAddBackup" + n, K::PushButton, v, 1, 1, "+", 0), 36));
     c.push_back(Edit("cvdMicLimitBackup" + n, v, 1, 1, 48));
@@ -128,8 +130,10 @@ PageTable MusicPageTable() {
 
     // Gain and limiter.
     c.push_back(Caption("lbGainInC", "secGainInC", 0, 0, "SID_MUSIC_LEVEL"));
-    c.push_back(WithTag(Fader("isGainInC", "secGainInC", 1, 0, 0, 100, 6), 2));
-    c.push_back(Value("cvdGainInC", "secGainInC", 2, 0, 44));
+    c.push_back(
+        Capped(Bound(WithTag(Fader("isGainInC", "secGainInC", 1, 0, 0, 100, 6), 2), "InC.gain"),
+               "InC.limit"));
+    c.push_back(Bound(Value("cvdGainInC", "secGainInC", 2, 0, 44), "InC.gain"));
     c.push_back(Caption("lbLimitInC", "secGainInC", 0, 1, "SID_MUSIC_LIMIT"));
     c.push_back(Wide(FixedButton("rzsLimitAddInC", K::PushButton, "secGainInC", 1, 1, "+", 2), 36));
     c.push_back(Edit("cvdLimitInC", "secGainInC", 1, 1, 48));
