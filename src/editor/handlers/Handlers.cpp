@@ -12,7 +12,6 @@
 #include "editor/handlers/OutputModeFamily.h"
 #include "editor/handlers/ReverbFamily.h"
 #include "editor/handlers/SendOnRelease.h"
-#include "editor/handlers/SwitchFamilies.h"
 #include "editor/params/ParamBinder.h"
 #include "editor/params/TabOrder.h"
 
@@ -25,7 +24,6 @@ void InstallHandlers(EditorContext& editor) {
     const std::vector<PageTable> tables = WindowTables();
     new ParamBinder(editor, *held, tables);
     new LimiterFamilies(editor);
-    new SwitchFamilies(editor);
     new MusicFamilies(editor);
     new OutputFamilies(editor, *held);
     new AgcFamily(editor);

@@ -140,16 +140,19 @@ PageTable GainPageTable() {
         const int code = n == 1 ? 3 : n == 2 ? 4 : n == 3 ? 5 : 6;
         const std::string key = "SID_OUT" + std::to_string(n);
         if (n == 1 || n == 4) {
-            c.push_back(Spanning(
-                Button("rzbGainMuteBackup" + s, K::ToggleButton, g, 4, 0, key + "_MUTE", code), 1,
-                3));
-            c.push_back(Spanning(Button("rzbGainMuteBackup" + s + "R", K::ToggleButton, g, 4, 3,
-                                        key + "R_MUTE", n == 1 ? 10 : 12),
-                                 1, 2));
+            c.push_back(Bound(Spanning(Button("rzbGainMuteBackup" + s, K::ToggleButton, g, 4, 0,
+                                              key + "_MUTE", code),
+                                       1, 3),
+                              s + ".mute.left"));
+            c.push_back(Bound(Spanning(Button("rzbGainMuteBackup" + s + "R", K::ToggleButton, g, 4,
+                                              3, key + "R_MUTE", n == 1 ? 10 : 12),
+                                       1, 2),
+                              s + ".mute.right"));
         } else {
-            c.push_back(Spanning(
-                Button("rzbGainMuteBackup" + s, K::ToggleButton, g, 4, 0, key + "_MUTE", code), 1,
-                5));
+            c.push_back(Bound(Spanning(Button("rzbGainMuteBackup" + s, K::ToggleButton, g, 4, 0,
+                                              key + "_MUTE", code),
+                                       1, 5),
+                              s + ".mute"));
         }
     }
 
@@ -188,12 +191,17 @@ PageTable GainPageTable() {
     t.sections.push_back(Section("secInSelGain", 7));
     const std::string in = "secInSelGain";
     c.push_back(Caption("lbBackupInSelect", in, 0, 0, "SID_MUSIC_SEL"));
-    c.push_back(Button("rzbBackupIn0", K::RadioButton, in, 1, 0, "SID_MUSIC_SEL0", 0, 2));
-    c.push_back(FixedButton("rzbBackupIn1", K::RadioButton, in, 2, 0, "VOD", 1, 2));
-    c.push_back(FixedButton("rzbBackupIn2", K::RadioButton, in, 3, 0, "BGM", 2, 2));
+    c.push_back(Bound(Button("rzbBackupIn0", K::RadioButton, in, 1, 0, "SID_MUSIC_SEL0", 0, 2),
+                      "InC.source"));
+    c.push_back(
+        Bound(FixedButton("rzbBackupIn1", K::RadioButton, in, 2, 0, "VOD", 1, 2), "InC.source"));
+    c.push_back(
+        Bound(FixedButton("rzbBackupIn2", K::RadioButton, in, 3, 0, "BGM", 2, 2), "InC.source"));
     c.push_back(Caption("lbBackupInSelectDigital", in, 4, 0, "SID_MUSIC_SEL_DIGITAL"));
-    c.push_back(Button("rzbBackupIn3", K::RadioButton, in, 5, 0, "SID_MUSIC_SEL4", 3, 2));
-    c.push_back(Button("rzbBackupIn4", K::RadioButton, in, 6, 0, "SID_MUSIC_SEL5", 4, 2));
+    c.push_back(Bound(Button("rzbBackupIn3", K::RadioButton, in, 5, 0, "SID_MUSIC_SEL4", 3, 2),
+                      "InC.source"));
+    c.push_back(Bound(Button("rzbBackupIn4", K::RadioButton, in, 6, 0, "SID_MUSIC_SEL5", 4, 2),
+                      "InC.source"));
     return t;
 }
 
@@ -237,8 +245,9 @@ PageTable BottomStripTable() {
     c.push_back(Fixed("lbPstName", "secPresetArea", 1, 1, "Default"));
     c.push_back(Button("bStore", K::PushButton, "secPresetArea", 2, 0, "SID_BT_STORE"));
     c.push_back(Button("bRecall", K::PushButton, "secPresetArea", 2, 1, "SID_BT_RECALL"));
-    c.push_back(
-        Wide(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13), 88));
+    c.push_back(Bound(
+        Wide(Button("rzbAllMute", K::ToggleButton, "secAllMute", 0, 0, "SID_BT_ALL_MUTE", 13), 88),
+        "mute.all"));
     c.push_back(Caption("lbAllMute", "secAllMute", 1, 0, "SID_MIC_MUSIC"));
     return t;
 }

@@ -71,8 +71,10 @@ PageTable MicPageTable(ChannelIndex mic) {
     // Feedback suppression: one radio group per mic.
     c.push_back(Caption("lbFbt" + s, "secFbt" + s, 0, 0, "SID_MIC_FBQ"));
     for (int level = 0; level <= 6; ++level)
-        c.push_back(Button("rzbFbtLevel" + std::to_string(level) + s, K::RadioButton, "secFbt" + s,
-                           1 + level, 0, "SID_MIC_FBT" + std::to_string(level), level, ch + 1));
+        c.push_back(
+            Bound(Button("rzbFbtLevel" + std::to_string(level) + s, K::RadioButton, "secFbt" + s,
+                         1 + level, 0, "SID_MIC_FBT" + std::to_string(level), level, ch + 1),
+                  s + ".feedback"));
 
     // Gain and polarity.
     c.push_back(
@@ -80,7 +82,9 @@ PageTable MicPageTable(ChannelIndex mic) {
     c.push_back(
         Bound(WithTag(Fader("isGain" + s, "secGain" + s, 1, 0, 0, 100, 6), ch), s + ".gain"));
     c.push_back(Bound(Value("cvdGain" + s, "secGain" + s, 2, 0, 48), s + ".gain"));
-    c.push_back(Button("rzbInv" + s, K::ToggleButton, "secGain" + s, 3, 0, "SID_MIC_INV_OFF", ch));
+    c.push_back(
+        Bound(Button("rzbInv" + s, K::ToggleButton, "secGain" + s, 3, 0, "SID_MIC_INV_OFF", ch),
+              s + ".polarity"));
 
     // Mirrors of the microphone master volume and limiter.
     const std::string v = "secMicVol" + s;
@@ -100,7 +104,8 @@ PageTable MicPageTable(ChannelIndex mic) {
     // Noise gate and exciter.
     c.push_back(Caption("lbGate" + s, "secGate" + s, 0, 0, "SID_MIC_GATE"));
     c.push_back(
-        Button("rzbGate" + s, K::ToggleButton, "secGate" + s, 0, 1, "SID_MIC_GATE_OFF", ch));
+        Bound(Button("rzbGate" + s, K::ToggleButton, "secGate" + s, 0, 1, "SID_MIC_GATE_OFF", ch),
+              s + ".gate"));
     c.push_back(Caption("lbExciter" + s, "secGate" + s, 1, 0, "SID_MIC_EXCITER"));
     c.push_back(Button("rzsExciterSetup" + s, K::PushButton, "secGate" + s, 1, 1,
                        "SID_MIC_EXCITER_SETUP", ch));
@@ -143,12 +148,15 @@ PageTable MusicPageTable() {
     // Input select: analog Auto, VOD, BGM; digital optical and coaxial.
     const std::string in = "secInSelInC";
     c.push_back(Caption("lbInSelect", in, 0, 0, "SID_MUSIC_SEL"));
-    c.push_back(Button("rzbIn0", K::RadioButton, in, 1, 0, "SID_MUSIC_SEL0", 0, 1));
-    c.push_back(FixedButton("rzbIn1", K::RadioButton, in, 2, 0, "VOD", 1, 1));
-    c.push_back(FixedButton("rzbIn2", K::RadioButton, in, 3, 0, "BGM", 2, 1));
+    c.push_back(
+        Bound(Button("rzbIn0", K::RadioButton, in, 1, 0, "SID_MUSIC_SEL0", 0, 1), "InC.source"));
+    c.push_back(Bound(FixedButton("rzbIn1", K::RadioButton, in, 2, 0, "VOD", 1, 1), "InC.source"));
+    c.push_back(Bound(FixedButton("rzbIn2", K::RadioButton, in, 3, 0, "BGM", 2, 1), "InC.source"));
     c.push_back(Caption("lbInSelectDigital", in, 4, 0, "SID_MUSIC_SEL_DIGITAL"));
-    c.push_back(Button("rzbIn3", K::RadioButton, in, 5, 0, "SID_MUSIC_SEL4", 3, 1));
-    c.push_back(Button("rzbIn4", K::RadioButton, in, 6, 0, "SID_MUSIC_SEL5", 4, 1));
+    c.push_back(
+        Bound(Button("rzbIn3", K::RadioButton, in, 5, 0, "SID_MUSIC_SEL4", 3, 1), "InC.source"));
+    c.push_back(
+        Bound(Button("rzbIn4", K::RadioButton, in, 6, 0, "SID_MUSIC_SEL5", 4, 1), "InC.source"));
 
     // Key shift: b5 .. Normal .. #5.
     const std::string k = "secKeyShiftInC";
@@ -163,7 +171,9 @@ PageTable MusicPageTable() {
 
     // Noise gate and BBE.
     c.push_back(Caption("lbGateInC", "secGateInC", 0, 0, "SID_MUSIC_GATE"));
-    c.push_back(Button("rzbGateInC", K::ToggleButton, "secGateInC", 0, 1, "SID_MUSIC_GATE_OFF", 2));
+    c.push_back(
+        Bound(Button("rzbGateInC", K::ToggleButton, "secGateInC", 0, 1, "SID_MUSIC_GATE_OFF", 2),
+              "InC.gate"));
     c.push_back(Caption("lbBBE", "secGateInC", 1, 0, "SID_MUSIC_BBE"));
     c.push_back(Button("rzsBBESetup", K::PushButton, "secGateInC", 1, 1, "SID_MUSIC_BBE_SETUP"));
 

@@ -102,15 +102,19 @@ PageTable OutputPageTable(ChannelIndex output) {
 
     // Mutes and polarity.
     const std::string mu = "secMute" + s;
-    c.push_back(Button("rzbGainMute" + s, K::ToggleButton, mu, 0, 0, key + "_MUTE",
-                       n == 1   ? 3
-                       : n == 2 ? 4
-                       : n == 3 ? 5
-                                : 6));
-    if (n == 1 || n == 4)
-        c.push_back(Button("rzbGainMute" + s + "R", K::ToggleButton, mu, 0, 1,
-                           n == 1 ? "SID_OUT1R_MUTE" : "SID_OUT4R_MUTE", n == 1 ? 10 : 12));
-    c.push_back(Button("rzbPhase" + s, K::ToggleButton, mu, 1, 0, key + "_INV_OFF", ch));
+    const bool pair = n == 1 || n == 4; // left and right
+    c.push_back(Bound(Button("rzbGainMute" + s, K::ToggleButton, mu, 0, 0, key + "_MUTE",
+                             n == 1   ? 3
+                             : n == 2 ? 4
+                             : n == 3 ? 5
+                                      : 6),
+                      s + (pair ? ".mute.left" : ".mute")));
+    if (pair)
+        c.push_back(Bound(Button("rzbGainMute" + s + "R", K::ToggleButton, mu, 0, 1,
+                                 n == 1 ? "SID_OUT1R_MUTE" : "SID_OUT4R_MUTE", n == 1 ? 10 : 12),
+                          s + ".mute.right"));
+    c.push_back(Bound(Button("rzbPhase" + s, K::ToggleButton, mu, 1, 0, key + "_INV_OFF", ch),
+                      s + ".polarity"));
 
     if (out3) {
         // Attenuation in half-dB steps.
