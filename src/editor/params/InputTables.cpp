@@ -1,5 +1,6 @@
 // The parameter areas of the microphone pages and the music page.
 #include "editor/params/TableRows.h"
+#include "model/ValueScales.h"
 
 namespace kv90 {
 
@@ -127,11 +128,15 @@ PageTable MusicPageTable() {
 
     // VOD and BGM pre-gains.
     c.push_back(Fixed("lbDvdGain", "secPreGainInC", 0, 0, "VOD"));
-    c.push_back(WithTag(Fader("isDvdGain", "secPreGainInC", 1, 0, 0, 100, 5, 100), 0));
-    c.push_back(Value("cvdDvdGain", "secPreGainInC", 2, 0, 44));
+    c.push_back(Bound(WithTag(Fader("isDvdGain", "secPreGainInC", 1, 0, 0, 100, 5, 100), 0),
+                      "InC.pregain.dvd"));
+    c.push_back(
+        Bound(Value("cvdDvdGain", "secPreGainInC", 2, 0, 44), "InC.pregain.dvd", LevelText));
     c.push_back(Fixed("lbBgmGain", "secPreGainInC", 0, 1, "BGM"));
-    c.push_back(WithTag(Fader("isBgmGain", "secPreGainInC", 1, 1, 0, 100, 5, 100), 1));
-    c.push_back(Value("cvdBgmGain", "secPreGainInC", 2, 1, 44));
+    c.push_back(Bound(WithTag(Fader("isBgmGain", "secPreGainInC", 1, 1, 0, 100, 5, 100), 1),
+                      "InC.pregain.bgm"));
+    c.push_back(
+        Bound(Value("cvdBgmGain", "secPreGainInC", 2, 1, 44), "InC.pregain.bgm", LevelText));
 
     // Gain and limiter.
     c.push_back(Caption("lbGainInC", "secGainInC", 0, 0, "SID_MUSIC_LEVEL"));
@@ -162,9 +167,9 @@ PageTable MusicPageTable() {
     const std::string k = "secKeyShiftInC";
     c.push_back(Caption("lbKeyShiftInC", k, 0, 0, "SID_MUSIC_KEYSHIFT", 3));
     c.push_back(FixedButton("rzsKeyShiftSubInC", K::PushButton, k, 1, 0, "b", 0));
-    c.push_back(Value("cvdKeyShiftInC", k, 1, 1, 64));
+    c.push_back(Bound(Value("cvdKeyShiftInC", k, 1, 1, 64), "InC.keyshift"));
     c.push_back(FixedButton("rzsKeyShiftAddInC", K::PushButton, k, 1, 2, "#", 1));
-    c.push_back(Counter("udKeyShiftInC", k, 0, 10, 5));
+    c.push_back(Bound(Counter("udKeyShiftInC", k, 0, 10, 5), "InC.keyshift"));
 
     AddLowCut(t, s, "SID_MUSIC_HPF", "SID_MUSIC_HPSLOP", "SID_MUSIC_HPBYPASS", "secLowCutInC", 300,
               "lbLowCutInC");
