@@ -2,13 +2,13 @@
 
 #include "editor/EditorContext.h"
 #include "editor/handlers/AgcFamily.h"
+#include "editor/handlers/DelayEntries.h"
 #include "editor/handlers/EchoFamily.h"
 #include "editor/handlers/EffectEqView.h"
 #include "editor/handlers/EqFamilies.h"
 #include "editor/handlers/LimiterFamilies.h"
 #include "editor/handlers/MicRoutingFamily.h"
 #include "editor/handlers/MusicFamilies.h"
-#include "editor/handlers/OutputFamilies.h"
 #include "editor/handlers/OutputModeFamily.h"
 #include "editor/handlers/ReverbFamily.h"
 #include "editor/handlers/SendOnRelease.h"
@@ -25,7 +25,7 @@ void InstallHandlers(EditorContext& editor) {
     new ParamBinder(editor, *held, tables);
     new LimiterFamilies(editor);
     new MusicFamilies(editor);
-    new OutputFamilies(editor, *held);
+    new DelayEntries(editor);
     new AgcFamily(editor);
     new EchoFamily(editor, *held);
     new ReverbFamily(editor, *held);

@@ -1,5 +1,6 @@
 // The parameter areas of the effect page and the gain page, and the window's bottom strip.
 #include "editor/params/TableRows.h"
+#include "model/ValueScales.h"
 
 namespace kv90 {
 
@@ -120,6 +121,7 @@ PageTable GainPageTable() {
     auto& c = t.controls;
     const char* titles[] = {"SID_VOL_MAIN", "SID_VOL_CENTER", "SID_VOL_SUBWOOF", "SID_VOL_AUX"};
     const char* mixes[] = {"Mic", "Music", "Echo", "Rvb"};
+    const char* mixPaths[] = {".*.mix.mic", ".*.mix.music", ".*.mix.echo", ".*.mix.reverb"};
     const char* mixKeys[] = {"SID_OUT1_BAL_MIC", "SID_OUT1_BAL_MUSIC", "SID_OUT1_BAL_ECHO",
                              "SID_OUT1_BAL_RVB"};
     // One column per output: title, level bar, mutes, the four mix mirrors.
@@ -134,8 +136,11 @@ PageTable GainPageTable() {
             const std::string m = mixes[i];
             c.push_back(Caption("lb" + m + "BalBackup" + s, g, 1, 1 + i, mixKeys[i]));
             c.back().small = true; // four captions over narrow faders
-            c.push_back(WithTag(Fader("is" + m + "BalBackup" + s, g, 2, 1 + i, 0, 100, 10), ch));
-            c.push_back(Value("cvd" + m + "BalBackup" + s, g, 3, 1 + i, kPercentWidth));
+            c.push_back(
+                Bound(WithTag(Fader("is" + m + "BalBackup" + s, g, 2, 1 + i, 0, 100, 10), ch),
+                      s + mixPaths[i]));
+            c.push_back(Bound(Value("cvd" + m + "BalBackup" + s, g, 3, 1 + i, kPercentWidth),
+                              s + mixPaths[i], LevelText));
         }
         const int code = n == 1 ? 3 : n == 2 ? 4 : n == 3 ? 5 : 6;
         const std::string key = "SID_OUT" + std::to_string(n);
