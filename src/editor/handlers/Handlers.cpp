@@ -10,7 +10,6 @@
 #include "editor/handlers/MicRoutingFamily.h"
 #include "editor/handlers/MusicFamilies.h"
 #include "editor/handlers/OutputModeFamily.h"
-#include "editor/handlers/ReverbFamily.h"
 #include "editor/handlers/SendOnRelease.h"
 #include "editor/params/ParamBinder.h"
 #include "editor/params/TabOrder.h"
@@ -28,7 +27,6 @@ void InstallHandlers(EditorContext& editor) {
     new DelayEntries(editor);
     new AgcFamily(editor);
     new EchoFamily(editor, *held);
-    new ReverbFamily(editor, *held);
     new EffectEqView(&editor.Root());
     new OutputModeFamily(editor);
     new MicRoutingFamily(editor);

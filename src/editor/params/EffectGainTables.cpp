@@ -19,6 +19,14 @@ void AddFader(PageTable& t, const std::string& section, int col, const std::stri
     t.controls.push_back(Value("cvd" + name, section, 2, col, valueWidth));
 }
 
+// Binds the trackbar and value box AddFader made for `name` to `path`, both in `text`.
+void BindFader(PageTable& t, const std::string& name, const std::string& path,
+               std::string (*text)(int) = nullptr, SendWhen send = SendWhen::Moved) {
+    for (ControlRow& r : t.controls)
+        if (r.name == "is" + name || r.name == "cvd" + name)
+            r = SentOnRelease(Bound(r, path, text), send);
+}
+
 // A limiter: caption, +, typed value, -, and the hidden counter that holds it.
 void AddLimiter(PageTable& t, const std::string& section, int col, const std::string& caption,
                 const std::string& key, const std::string& add, const std::string& edit,
@@ -106,6 +114,13 @@ PageTable EffectPageTable() {
     AddFader(t, r, 3, "RvbExciter", "SID_OUT5_EXCITER", 0, 70, 24, 32);
     AddFader(t, r, 4, "RvbStereo", "SID_OUT5_STEREO", 0, 50, 5, 12, -1, kTimeWidth);
     AddFader(t, r, 5, "RvbReflect", "SID_OUT5_REFLECT", 0, 30, 7, 15);
+    BindFader(t, "RvbGain", "reverb.level", ReverbLevelText);
+    BindFader(t, "RvbTime", "reverb.time");
+    BindFader(t, "RvbPreDelay", "reverb.predelay", nullptr, SendWhen::Released);
+    // The exciter is sent on every move and once more when let go.
+    BindFader(t, "RvbExciter", "reverb.exciter", ReverbExciterText, SendWhen::MovedAndReleased);
+    BindFader(t, "RvbStereo", "reverb.space");
+    BindFader(t, "RvbReflect", "reverb.reflect", ReverbReflectText);
 
     // Which band table is in front.
     c.push_back(Button("rzbEqSelEcho", K::RadioButton, "secEqSel", 0, 0, "SID_ECHO_EQ", 0, 5));
