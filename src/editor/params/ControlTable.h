@@ -1,6 +1,7 @@
 // The controls of the window's pages as data: one row per control, one row per section
 // (the framed groups a page's parameter area is made of). Pages are built from these tables;
-// handlers find their controls by the row's name, as the box's editors always have.
+// handlers find their controls by the row's name, as the box's editors always have. A row bound
+// to a parameter (ControlRow::param) needs no handler: the binder shows and edits it.
 #pragma once
 
 #include "model/ParamIds.h"
