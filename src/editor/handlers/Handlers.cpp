@@ -26,7 +26,7 @@ void InstallHandlers(EditorContext& editor) {
     new MusicFamilies(editor);
     new DelayEntries(editor);
     new AgcFamily(editor);
-    new EchoFamily(editor, *held);
+    new EchoFamily(editor);
     new EffectEqView(&editor.Root());
     new OutputModeFamily(editor);
     new MicRoutingFamily(editor);

@@ -105,6 +105,13 @@ PageTable EffectPageTable() {
     AddFader(t, e, 4, "EchoRepeat2", "SID_OUT5_REPEAT2", 0, 100, 5, 0, 3);
     AddFader(t, e, 5, "EchoDelay2", "SID_OUT5_DELAY2", 0, 400, 20, 0, 1, kTimeWidth);
     AddFader(t, e, 6, "EchoDouble", "SID_OUT5_DOUBLE", 0, 100, 5, 0, 1);
+    BindFader(t, "EchoGain", "echo.level", LevelText);
+    BindFader(t, "EchoPreDelay", "echo.predelay", nullptr, SendWhen::Released);
+    BindFader(t, "EchoRepeat", "echo.repeat.a");
+    BindFader(t, "EchoDelay", "echo.delay.a", nullptr, SendWhen::Released);
+    BindFader(t, "EchoRepeat2", "echo.repeat.b");
+    BindFader(t, "EchoDelay2", "echo.delay.b", nullptr, SendWhen::Released);
+    BindFader(t, "EchoDouble", "echo.direct");
 
     // Reverb.
     const std::string r = "secRvbOut6";
