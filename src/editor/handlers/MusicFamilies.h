@@ -1,5 +1,5 @@
-// The music channel's own controls: the VOD and BGM pre-gains, and the key shift stepped by
-// its two buttons (b5 .. Normal .. #5).
+// The music channel's key shift, stepped by its two buttons (b5 .. Normal .. #5). The
+// pre-gains, the counter and the key's text are bound controls (params/ParamBinder.h).
 #pragma once
 
 #include "editor/handlers/ControlFamily.h"
@@ -13,18 +13,10 @@ class MusicFamilies : public ControlFamily {
   public:
     explicit MusicFamilies(EditorContext& editor);
 
-    void Refresh();
-    void ParamChanged(const ParamKey& key) override;
-
   private:
-    void ShowPreGain(int index);
     void ShiftKey(int delta);
-    void ShowKeyShift(int value);
 
-    QSlider* preGains_[2]{};
-    QWidget* preGainFields_[2]{};
     QSpinBox* keyShift_ = nullptr;
-    QWidget* keyShiftText_ = nullptr;
 };
 
 } // namespace kv90

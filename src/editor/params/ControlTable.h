@@ -1,6 +1,7 @@
 // The controls of the window's pages as data: one row per control, one row per section
 // (the framed groups a page's parameter area is made of). Pages are built from these tables;
-// handlers find their controls by the row's name, as the box's editors always have.
+// handlers find their controls by the row's name, as the box's editors always have. A row bound
+// to a parameter (ControlRow::param) needs no handler: the binder shows and edits it.
 #pragma once
 
 #include "model/ParamIds.h"
@@ -29,6 +30,26 @@ enum class ControlKind {
     LevelBar,     // level meter with its scale labels (pb...)
 };
 
+// When a trackbar bound to a parameter sends what it shows.
+enum class SendWhen {
+    Moved,            // every move
+    Released,         // slow commands: once, when the key or mouse button is let go
+    MovedAndReleased, // every move, and once more when let go
+};
+
+// The parameter of the model's table (src/core/model/ParamTable.h) a control shows and edits;
+// an empty path leaves the control to a handler of its own. Every control of one path is a
+// mirror of the others (params/ParamBinder.h).
+struct ParamBinding {
+    // "InC.gain"; "Out1.*.mix.mic" for a value of each output set: the set in use is shown.
+    std::string path;
+    // The value's text (a value field's text, a trackbar's tooltip); none: the table's.
+    std::string (*text)(int stored) = nullptr;
+    // A trackbar moved above the value of this path stops there (a gain below its limiter).
+    std::string cap;
+    SendWhen send = SendWhen::Moved;
+};
+
 struct ControlRow {
     std::string name; // objectName
     ControlKind kind = ControlKind::Label;
@@ -42,6 +63,7 @@ struct ControlRow {
     std::vector<std::string> items; // combo items
     int width = 0;                  // fixed width in pixels, 0: the layout decides
     bool small = false;             // a caption in the small face (dense columns)
+    ParamBinding param;             // the parameter it shows, if any
 };
 
 struct SectionRow {

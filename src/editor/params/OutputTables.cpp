@@ -1,5 +1,6 @@
 // The parameter areas of the output pages Out1 .. Out4.
 #include "editor/params/TableRows.h"
+#include "model/ValueScales.h"
 
 namespace kv90 {
 
@@ -15,7 +16,13 @@ struct DelayLineRow {
     const char* prefix; // "L", "R" or ""
     const char* key;
     int tag;
+    const char* path; // ".delay.left", ".delay.right" or ".delay"
 };
+
+// A delay trackbar's tooltip: its time and its distance.
+std::string DelayTip(int v) {
+    return DelayText(v) + "  " + DistanceText(v);
+}
 
 } // namespace
 
@@ -38,6 +45,7 @@ PageTable OutputPageTable(ChannelIndex output) {
 
     // Mix of microphones, music, echo and reverb.
     const char* mixes[] = {"Mic", "Music", "Echo", "Rvb"};
+    const char* mixPaths[] = {".*.mix.mic", ".*.mix.music", ".*.mix.echo", ".*.mix.reverb"};
     const char* mixKeys[] = {"SID_OUT1_BAL_MIC", "SID_OUT1_BAL_MUSIC", "SID_OUT1_BAL_ECHO",
                              "SID_OUT1_BAL_RVB"};
     // The output's name over its four mixes.
@@ -46,25 +54,33 @@ PageTable OutputPageTable(ChannelIndex output) {
     for (int i = 0; i < 4; ++i) {
         const std::string m = mixes[i];
         c.push_back(Caption("lb" + m + "Bal" + s, "secMix" + s, 1, i, mixKeys[i]));
-        c.push_back(WithTag(Fader("is" + m + "Bal" + s, "secMix" + s, 2, i, 0, 100, 10), ch));
-        c.push_back(Value("cvd" + m + "Bal" + s, "secMix" + s, 3, i, 40));
+        c.push_back(Bound(WithTag(Fader("is" + m + "Bal" + s, "secMix" + s, 2, i, 0, 100, 10), ch),
+                          s + mixPaths[i]));
+        c.push_back(Bound(Value("cvd" + m + "Bal" + s, "secMix" + s, 3, i, 40), s + mixPaths[i],
+                          LevelText));
     }
 
     // Delays in 1/48 ms, with their distance in metres.
     std::vector<DelayLineRow> delays;
     if (n == 1 || n == 4)
-        delays = {{"L", n == 1 ? "SID_OUT1_L_DELAY" : "SID_OUT4_L_DELAY", n == 1 ? 0 : 2},
-                  {"R", n == 1 ? "SID_OUT1_R_DELAY" : "SID_OUT4_R_DELAY", n == 1 ? 1 : 3}};
+        delays = {
+            {"L", n == 1 ? "SID_OUT1_L_DELAY" : "SID_OUT4_L_DELAY", n == 1 ? 0 : 2, ".delay.left"},
+            {"R", n == 1 ? "SID_OUT1_R_DELAY" : "SID_OUT4_R_DELAY", n == 1 ? 1 : 3,
+             ".delay.right"}};
     else
-        delays = {{"", n == 2 ? "SID_OUT2_DELAY" : "SID_OUT3_DELAY", ch}};
+        delays = {{"", n == 2 ? "SID_OUT2_DELAY" : "SID_OUT3_DELAY", ch, ".delay"}};
     int row = 0;
     for (const DelayLineRow& d : delays) {
         const std::string p = d.prefix;
         c.push_back(Caption("lb" + p + "Delay" + s, "secDelay" + s, row, 0, d.key));
+        const std::string path = s + d.path;
+        c.push_back(SentOnRelease(Bound(
+            WithTag(Slider("is" + p + "Delay" + s, "secDelay" + s, row, 1, 0, 4800, 240), d.tag),
+            path, DelayTip)));
         c.push_back(
-            WithTag(Slider("is" + p + "Delay" + s, "secDelay" + s, row, 1, 0, 4800, 240), d.tag));
-        c.push_back(Value("cvd" + p + "Delay" + s, "secDelay" + s, row, 2, 64));
-        c.push_back(Value("cvd" + p + "Meter" + s, "secDelay" + s, row, 3, 52));
+            Bound(Value("cvd" + p + "Delay" + s, "secDelay" + s, row, 2, 64), path, DelayText));
+        c.push_back(
+            Bound(Value("cvd" + p + "Meter" + s, "secDelay" + s, row, 3, 52), path, DistanceText));
         ++row;
     }
 
@@ -96,21 +112,27 @@ PageTable OutputPageTable(ChannelIndex output) {
     const std::string cp = "secComp" + s;
     c.push_back(Caption("lbComp" + s, cp, 0, 0, key + "_COMP"));
     c.push_back(Make("ilrCompLed" + s, K::Led, cp, 0, 1));
-    c.push_back(Spanning(WithTag(Slider("isCompThreshold" + s, cp, 1, 0, -80, 40, 6), ch), 1, 2));
-    c.push_back(Value("cvdCompThreshold" + s, cp, 2, 0, 70));
+    c.push_back(
+        Bound(Spanning(WithTag(Slider("isCompThreshold" + s, cp, 1, 0, -80, 40, 6), ch), 1, 2),
+              s + ".comp.threshold"));
+    c.push_back(Bound(Value("cvdCompThreshold" + s, cp, 2, 0, 70), s + ".comp.threshold"));
     c.push_back(Button("rzbComp" + s, K::PushButton, cp, 2, 1, key + "_COMP_BN", ch));
 
     // Mutes and polarity.
     const std::string mu = "secMute" + s;
-    c.push_back(Button("rzbGainMute" + s, K::ToggleButton, mu, 0, 0, key + "_MUTE",
-                       n == 1   ? 3
-                       : n == 2 ? 4
-                       : n == 3 ? 5
-                                : 6));
-    if (n == 1 || n == 4)
-        c.push_back(Button("rzbGainMute" + s + "R", K::ToggleButton, mu, 0, 1,
-                           n == 1 ? "SID_OUT1R_MUTE" : "SID_OUT4R_MUTE", n == 1 ? 10 : 12));
-    c.push_back(Button("rzbPhase" + s, K::ToggleButton, mu, 1, 0, key + "_INV_OFF", ch));
+    const bool pair = n == 1 || n == 4; // left and right
+    c.push_back(Bound(Button("rzbGainMute" + s, K::ToggleButton, mu, 0, 0, key + "_MUTE",
+                             n == 1   ? 3
+                             : n == 2 ? 4
+                             : n == 3 ? 5
+                                      : 6),
+                      s + (pair ? ".mute.left" : ".mute")));
+    if (pair)
+        c.push_back(Bound(Button("rzbGainMute" + s + "R", K::ToggleButton, mu, 0, 1,
+                                 n == 1 ? "SID_OUT1R_MUTE" : "SID_OUT4R_MUTE", n == 1 ? 10 : 12),
+                          s + ".mute.right"));
+    c.push_back(Bound(Button("rzbPhase" + s, K::ToggleButton, mu, 1, 0, key + "_INV_OFF", ch),
+                      s + ".polarity"));
 
     if (out3) {
         // Attenuation in half-dB steps.

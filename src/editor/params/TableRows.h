@@ -99,6 +99,25 @@ inline ControlRow Combo(std::string name, std::string section, int row, int col,
     return r;
 }
 
+// A control showing the parameter `path` of the model's table, in the table's text or `text`.
+inline ControlRow Bound(ControlRow r, std::string path, std::string (*text)(int) = nullptr) {
+    r.param.path = std::move(path);
+    r.param.text = text;
+    return r;
+}
+
+// A bound trackbar that sends once it is let go (or on every move and once more then).
+inline ControlRow SentOnRelease(ControlRow r, SendWhen when = SendWhen::Released) {
+    r.param.send = when;
+    return r;
+}
+
+// A bound trackbar that never goes above the value of `cap`.
+inline ControlRow Capped(ControlRow r, std::string cap) {
+    r.param.cap = std::move(cap);
+    return r;
+}
+
 inline ControlRow WithTag(ControlRow r, int tag) {
     r.tag = tag;
     return r;
