@@ -164,6 +164,20 @@ async function loadVenue() {
 
 async function loadRoom(id) {
   const room = state.rooms.get(id);
+  // Values that change while the room is read arrive as events; they are newer than the
+  // answer that may come after them, so they are kept over it.
+  room.loads = (room.loads || 0) + 1;
+  room.newer = room.newer || {};
+  try {
+    await readRoom(id, room);
+  } finally {
+    room.loads -= 1;
+    if (!room.loads) room.newer = {};
+  }
+  renderRoom(id);
+}
+
+async function readRoom(id, room) {
   const info = await api('GET', '/rooms/' + encodeURIComponent(id));
   if (info.ok) {
     room.info = info.body;
@@ -173,9 +187,8 @@ async function loadRoom(id) {
   if (room.info.state === 'linked') {
     const q = Object.values(PATHS).map((p) => 'path=' + encodeURIComponent(p)).join('&');
     const values = await api('GET', `/rooms/${encodeURIComponent(id)}/params?raw=1&${q}`);
-    if (values.ok) room.values = values.body.values;
+    if (values.ok) room.values = Object.assign(values.body.values, room.newer);
   }
-  renderRoom(id);
 }
 
 function capOf(room, path) {
@@ -422,6 +435,7 @@ function onEvent(e) {
   if (!room) return;
   if (e.type === 'param') {
     room.values[e.path] = e.stored;
+    if (room.loads) room.newer[e.path] = e.stored;
     if (Object.values(PATHS).includes(e.path)) renderRoom(e.room);
     if (state.detail === e.room) {
       clearTimeout(state.curveTimer);
