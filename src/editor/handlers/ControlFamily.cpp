@@ -40,14 +40,6 @@ RefreshFrame& ControlFamily::Frame() {
     return editor_.Refresh();
 }
 
-void ControlFamily::Send(const LCmd& message, bool append) {
-    if (!Refreshing()) editor_.Session().Link().SendCommand(message, append);
-}
-
-uint8_t ControlFamily::Address() const {
-    return editor_.Session().Link().DeviceAddress();
-}
-
 void ControlFamily::Show(QSlider* slider, int value) {
     if (!slider) return;
     const QSignalBlocker block(slider);
@@ -55,10 +47,11 @@ void ControlFamily::Show(QSlider* slider, int value) {
 }
 
 void ControlFamily::ShowText(QWidget* field, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(field))
-        label->setText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        if (edit->text() != text) edit->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(field)) {
+        if (label->text() != text) label->setText(text);
+    }
 }
 
 void ControlFamily::ShowValue(QSlider* slider, QWidget* field, const QString& text) {

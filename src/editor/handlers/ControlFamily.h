@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
-#include <cstdint>
 
 class QSlider;
 
@@ -19,7 +18,6 @@ namespace kv90 {
 
 class EditorContext;
 class EditorSession;
-class LCmd;
 class LUnitControl;
 class Texts;
 
@@ -46,14 +44,9 @@ class ControlFamily : public QObject, public ModelObserver {
         const RefreshFrame::Scope quiet = Frame().Quiet();
         change();
     }
-    // Sends a command the model has no setter for, unless the window is refreshing.
-    void Send(const LCmd& message, bool append);
-    // The box's address for such commands.
-    uint8_t Address() const;
-
     // Sets a trackbar without running its handlers.
     static void Show(QSlider* slider, int value);
-    // Writes the text of a value field (a line edit or a label).
+    // Writes the text of a value field (a line edit or a label) when it shows another.
     static void ShowText(QWidget* field, const QString& text);
     // A trackbar's value field and its tooltip, which shows the same physical value.
     static void ShowValue(QSlider* slider, QWidget* field, const QString& text);

@@ -70,14 +70,6 @@ std::string CaptionKey(const std::string& key, bool down) {
     return down ? key.substr(0, key.size() - off.size()) + "_ON" : key;
 }
 
-void SetText(QWidget* w, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        if (edit->text() != text) edit->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (label->text() != text) label->setText(text);
-    }
-}
-
 } // namespace
 
 std::vector<PageTable> WindowTables() {
@@ -231,7 +223,7 @@ void ParamBinder::ShowParam(const BoundParam& p) {
         case ControlKind::ValueBox:
         case ControlKind::EditBox:
         case ControlKind::Label:
-            SetText(c.widget, text(c));
+            ShowText(c.widget, text(c));
             break;
         case ControlKind::ToggleButton: {
             auto* b = static_cast<QAbstractButton*>(c.widget);
