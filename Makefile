@@ -66,13 +66,13 @@ build-tsan: deps
 
 test-tsan: build-tsan
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	  $(CTEST)
+	  $(CTEST) $(CTEST_ARGS)
 
 # Every stage: release suites (with the package check and the soak), ASan+UBSan, the race
 # detector on the link suites, fuzz smoke. scripts/test-all compiles the other trees while the
 # release suites run and prints one line per stage with its time.
 test: deps
-	@MAKE="$(MAKE)" scripts/test-all
+	@MAKE="$(MAKE)" BUILD="$(BUILD)" SAN_BUILD="$(SAN_BUILD)" TSAN_BUILD="$(TSAN_BUILD)" scripts/test-all
 
 # The fault soak alone, as long as SOAK_SECONDS says (make test runs it for a minute).
 SOAK_SECONDS ?= 600
