@@ -109,7 +109,7 @@ TEST_P(DeviceFaults, RestoreSucceedsOnlyWhenTheLastBlockWasAcknowledged) {
         const TerminalHold hold(GetParam() == Medium::Pty ? sim.PtyPath() : std::string());
         const CliOutcome r = RunOnSim(sim, GetParam(), {"restore", unit}, {"--retries", "0"});
         sim.Stop();
-        ASSERT_TRUE(sim.Faults().Vanished());
+        ASSERT_TRUE(sim.Faults().Vanished()) << r.code << " " << r.err;
         if (p.confirmed) {
             EXPECT_EQ(r.code, kExitDifferent) << r.out;
             EXPECT_EQ(r.out, "");

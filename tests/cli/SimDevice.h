@@ -21,9 +21,17 @@ inline const char* MediumName(Medium m) {
     return m == Medium::Tcp ? "tcp" : "pty";
 }
 
-// A quarter of the real intervals: quick, yet far above a loaded machine's round trip.
+// A quarter of the real intervals: quick, yet far above a loaded machine's round trip. The
+// first replies of a link keep their real time-outs: a quarter of them is 25 ms, which a
+// simulator on a machine busy compiling can miss, and with no retry allowed the whole command
+// then ends as "no box answered". They cost time only where nothing answers.
 inline LinkTimings SimDeviceTimings() {
-    return LinkTimings::Scaled(0.25);
+    LinkTimings t = LinkTimings::Scaled(0.25);
+    const LinkTimings real;
+    t.serialOpenReply = real.serialOpenReply;
+    t.usbOpenReply = real.usbOpenReply;
+    t.presenceReply = real.presenceReply;
+    return t;
 }
 
 inline CliOutcome RunOnSim(SimService& sim, Medium medium, const std::vector<std::string>& command,
