@@ -17,10 +17,6 @@ constexpr size_t kNameSize = 7;
 constexpr size_t kMaxReplyPayload = 254;
 const char kEmptySlotName[] = "Default";
 
-unsigned Word(std::span<const uint8_t> p, size_t at) {
-    return p[at] | (p[at + 1] << 8);
-}
-
 std::string PasswordBytes(std::span<const uint8_t> p) {
     std::string pw(4, '\0');
     for (size_t i = 0; i < 4 && i < p.size(); ++i)
@@ -219,14 +215,14 @@ Bytes SimBox::ReadBlock(uint8_t replyCode, std::span<const uint8_t> raw, Payload
 Bytes SimBox::ReadEeprom(Payload p) const {
     if (p.size() < 3) return Ack();
     // A reply frame holds at most 254 payload bytes; a longer read is cut there.
-    const auto bytes = eeprom_.Read(Word(p, 0), std::min<size_t>(p[2], kMaxReplyPayload));
+    const auto bytes = eeprom_.Read(PayloadWord(p, 0), std::min<size_t>(p[2], kMaxReplyPayload));
     return Reply(Reply::Eeprom, bytes);
 }
 
 Bytes SimBox::WriteEeprom(Payload p) {
     if (p.size() < 3) return Ack();
     const size_t count = p[2] < 128 ? p[2] : 0;
-    eeprom_.Write(Word(p, 0), p.subspan(3, std::min(count, p.size() - 3)));
+    eeprom_.Write(PayloadWord(p, 0), p.subspan(3, std::min(count, p.size() - 3)));
     return Ack();
 }
 

@@ -6,10 +6,6 @@ namespace kv90 {
 
 namespace {
 
-unsigned Word(std::span<const uint8_t> p, size_t at) {
-    return p[at] | (p[at + 1] << 8);
-}
-
 bool IsInput(int ch) {
     return ch >= 0 && ch <= 2;
 }
@@ -108,7 +104,7 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         break;
     case Code::Comp:
         if (IsOutput(ch))
-            model_.SetComp(ChannelIndex(ch), Word(p, 1), Word(p, 3), Word(p, 5), Word(p, 7));
+            model_.SetComp(ChannelIndex(ch), PayloadWord(p, 1), PayloadWord(p, 3), PayloadWord(p, 5), PayloadWord(p, 7));
         break;
     case Code::LowPass:
     case Code::HighPass:
@@ -116,11 +112,11 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         break;
     case Code::Peq:
         if (p[1] < SlotCount(ch))
-            model_.SetBand(ChannelIndex(ch), p[1], Word(p, 2) | (uint32_t(Word(p, 4)) << 16),
+            model_.SetBand(ChannelIndex(ch), p[1], PayloadWord(p, 2) | (uint32_t(PayloadWord(p, 4)) << 16),
                            uint16_t(p[6] | (p[7] << 8)), false, false);
         break;
     case Code::Gain:
-        if (IsInput(ch)) model_.SetGain(ChannelIndex(ch), Word(p, 1));
+        if (IsInput(ch)) model_.SetGain(ChannelIndex(ch), PayloadWord(p, 1));
         break;
     case Code::Mute:
         model_.SetMute(MuteTarget(p[0]), p[1] != 0);
@@ -132,7 +128,7 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
         if (ch <= 2 || ch == 7) model_.SetLimit(ChannelIndex(ch), p[1]);
         break;
     case Code::Delay:
-        model_.SetDelay(DelayLine(p[0]), Word(p, 1));
+        model_.SetDelay(DelayLine(p[0]), PayloadWord(p, 1));
         break;
     case Code::WorkMode:
         if (p[0] <= 3) testSignal_ = p[0];
@@ -205,7 +201,7 @@ void SimParams::Apply(uint8_t code, std::span<const uint8_t> p) {
 // The cut commands carry only frequency and slope; the slot's gain and q bytes stay.
 void SimParams::ApplyCut(uint8_t code, std::span<const uint8_t> p) {
     const int ch = p[0];
-    const unsigned freq = Word(p, 1);
+    const unsigned freq = PayloadWord(p, 1);
     const uint8_t slope = p[3];
     if (code == Code::HighPass) {
         if (!(IsInput(ch) || ch == 5)) return; // only these channels have a low cut
@@ -224,16 +220,16 @@ void SimParams::ApplyEcho(uint8_t code, std::span<const uint8_t> p) {
     EffectRecord& e = model_.image.effects;
     switch (code) {
     case Code::Echo:
-        e.echoPreDelay = Word(p, 0);
-        e.echoDelayA = Word(p, 2);
-        e.echoRepeatA = Word(p, 4);
-        e.echoLevel = Word(p, 6);
-        e.echoDirect = Word(p, 8);
+        e.echoPreDelay = PayloadWord(p, 0);
+        e.echoDelayA = PayloadWord(p, 2);
+        e.echoRepeatA = PayloadWord(p, 4);
+        e.echoLevel = PayloadWord(p, 6);
+        e.echoDirect = PayloadWord(p, 8);
         break;
     case Code::Echo2:
-        e.echoDelayB = Word(p, 0);
-        e.echoRepeatB = Word(p, 2);
-        e.echoStereo = Word(p, 4);
+        e.echoDelayB = PayloadWord(p, 0);
+        e.echoRepeatB = PayloadWord(p, 2);
+        e.echoStereo = PayloadWord(p, 4);
         break;
     case Cmd::EchoStereo:
         // A new mode starts from the box's own repeats and delays for it.
@@ -252,7 +248,7 @@ void SimParams::ApplyEcho(uint8_t code, std::span<const uint8_t> p) {
 void SimParams::ApplyExciterBand(std::span<const uint8_t> p) {
     const int ch = p[0];
     const int gain = int8_t(p[1]); // the image keeps the signed byte widened to a word
-    const unsigned freq = Word(p, 2);
+    const unsigned freq = PayloadWord(p, 2);
     const int band = p[4]; // payload: channel, gain, freq (2 bytes), band
     if (ch <= 1 && (band == 2 || band == 3))
         model_.StoreExciterBand(ChannelIndex(ch), band - 2, gain, freq);

@@ -14,6 +14,11 @@
 
 namespace kv90 {
 
+// The 16-bit little-endian word at `at` of a payload.
+inline unsigned PayloadWord(std::span<const uint8_t> p, size_t at) {
+    return p[at] | (p[at + 1] << 8);
+}
+
 class SimParams {
   public:
     SimParams();

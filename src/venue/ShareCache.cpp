@@ -6,11 +6,11 @@ namespace kv90::venue {
 
 std::optional<uint8_t> ShareCache::SharedQueryOf(uint8_t replyCode) {
     switch (replyCode) {
-    case Reply::Levels:
+    case kv90::Reply::Levels:
         return Cmd::Levels;
-    case Reply::InputFlags:
+    case kv90::Reply::InputFlags:
         return Cmd::Status;
-    case Reply::CompLeds:
+    case kv90::Reply::CompLeds:
         return Cmd::Poll;
     default:
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "eqfile/EqExport.h"
+#include "eqfile/EqNumbers.h"
 
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
@@ -24,25 +25,19 @@ struct Line {
     double qValue = 0;
 };
 
-std::string Format(const char* fmt, auto... args) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
-
 // One filter line. Frequencies to 0.1 Hz land back on their own index (adjacent indices lie
 // 2.3% apart); Q table values and gain steps have at most two and one decimals.
 std::string FilterLine(EqFormat format, int number, const Line& l) {
     const char* onOff = l.on ? "ON" : "OFF";
     std::string s;
     if (format == EqFormat::Rew) {
-        s = Format("Filter %2d: %-3s %-8s Fc %6.1f Hz", number, onOff, l.type.c_str(), l.freqHz);
-        if (l.gain) s += Format("  Gain %5.1f dB", l.gainDb);
-        if (l.q) s += Format("  Q %5.2f", l.qValue);
+        s = FormatEqLine("Filter %2d: %-3s %-8s Fc %6.1f Hz", number, onOff, l.type.c_str(), l.freqHz);
+        if (l.gain) s += FormatEqLine("  Gain %5.1f dB", l.gainDb);
+        if (l.q) s += FormatEqLine("  Q %5.2f", l.qValue);
     } else {
-        s = Format("Filter %d: %s %s Fc %.1f Hz", number, onOff, l.type.c_str(), l.freqHz);
-        if (l.gain) s += Format(" Gain %.1f dB", l.gainDb);
-        if (l.q) s += Format(" Q %.2f", l.qValue);
+        s = FormatEqLine("Filter %d: %s %s Fc %.1f Hz", number, onOff, l.type.c_str(), l.freqHz);
+        if (l.gain) s += FormatEqLine(" Gain %.1f dB", l.gainDb);
+        if (l.q) s += FormatEqLine(" Q %.2f", l.qValue);
     }
     return s + "\n";
 }
@@ -61,7 +56,7 @@ std::string ExportEqText(const LUnitControl& model, int channel, EqFormat format
         const int gainIndex = int(v.gainFreq & 0xFFFF);
         const double freq = FreqOfIndex(int(v.gainFreq >> 16));
         if (type >= int(std::size(kBandTypeNames))) {
-            notes.push_back(Format("band %d has type %d, which this format cannot name; it is "
+            notes.push_back(FormatEqLine("band %d has type %d, which this format cannot name; it is "
                                    "left out",
                                    b + 1, type));
             continue;
@@ -91,7 +86,7 @@ std::string ExportEqText(const LUnitControl& model, int channel, EqFormat format
             const std::string slopeText = slope <= kSlopeCodeMax
                                               ? std::string(kSlopeTexts[size_t(slope - 1)])
                                               : "slope " + std::to_string(slope);
-            notes.push_back(Format("the %s (%s at %.1f Hz) has no counterpart in this format and "
+            notes.push_back(FormatEqLine("the %s (%s at %.1f Hz) has no counterpart in this format and "
                                    "is left out; an import of this text leaves it as it is",
                                    what, slopeText.c_str(), freq));
             return;

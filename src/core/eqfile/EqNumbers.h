@@ -8,6 +8,7 @@
 // programs print 1,000 Hz) and a point is a decimal mark.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,13 @@ std::optional<double> ReadEqNumber(std::string_view token, char decimalHint);
 // The line with every no-break, narrow no-break or thin space between two digits turned
 // into an apostrophe (a group separator) and every other one into a plain space.
 std::string NormaliseEqSpaces(std::string_view line);
+
+// printf into a string, for the short lines the EQ files and reports are made of (at most 255
+// characters; longer output is cut).
+std::string FormatEqLine(const char* fmt, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
 
 } // namespace kv90

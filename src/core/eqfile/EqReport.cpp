@@ -1,4 +1,5 @@
 #include "eqfile/EqReport.h"
+#include "eqfile/EqNumbers.h"
 
 #include "response/CutDesign.h"
 
@@ -8,12 +9,6 @@
 namespace kv90 {
 
 namespace {
-
-std::string Format(const char* fmt, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
 
 const char* FormatName(EqFormat f) {
     return f == EqFormat::Rew ? "room-measurement filter settings" : "equaliser configuration";
@@ -69,28 +64,28 @@ void WriteEqReport(const EqReportContext& c, const EqText& text, const EqImport&
         << FormatName(text.format) << ")\n";
     for (const EqSnappedFilter& s : import.filters) {
         const EqFilter& f = s.requested;
-        std::string asked = (f.on ? "" : "OFF ") + Format("%s %.1f Hz", f.type.c_str(), f.freqHz);
-        if (f.centreFrequency) asked += Format(" (corner %.1f Hz)", s.requestedFreqHz);
-        if (s.HasGain()) asked += Format(" %+.1f dB", f.gainDb);
-        if (s.HasQ() && (f.qGiven || s.slot == EqSlot::Band)) asked += Format(" Q %.3g", f.q);
+        std::string asked = (f.on ? "" : "OFF ") + FormatEqLine("%s %.1f Hz", f.type.c_str(), f.freqHz);
+        if (f.centreFrequency) asked += FormatEqLine(" (corner %.1f Hz)", s.requestedFreqHz);
+        if (s.HasGain()) asked += FormatEqLine(" %+.1f dB", f.gainDb);
+        if (s.HasQ() && (f.qGiven || s.slot == EqSlot::Band)) asked += FormatEqLine(" Q %.3g", f.q);
 
         std::string got;
         std::string errors =
-            Format("freq %+.2f%%%s", Tidy(s.FreqErrorPercent()), Clamped(s.freqClamped).c_str());
+            FormatEqLine("freq %+.2f%%%s", Tidy(s.FreqErrorPercent()), Clamped(s.freqClamped).c_str());
         if (s.slot == EqSlot::Band) {
-            got = Format("%.1f Hz", s.snappedFreqHz);
+            got = FormatEqLine("%.1f Hz", s.snappedFreqHz);
             if (s.HasGain()) {
-                got += Format(" %+.1f dB", s.snappedGainDb);
-                errors += Format(", gain %+.2f dB%s", Tidy(s.GainErrorDb()),
+                got += FormatEqLine(" %+.1f dB", s.snappedGainDb);
+                errors += FormatEqLine(", gain %+.2f dB%s", Tidy(s.GainErrorDb()),
                                  Clamped(s.gainClamped).c_str());
             }
-            got += Format(" Q %.2f", s.snappedQ);
-            errors += Format(", Q %+.1f%%%s", Tidy(s.QErrorPercent()), Clamped(s.qClamped).c_str());
+            got += FormatEqLine(" Q %.2f", s.snappedQ);
+            errors += FormatEqLine(", Q %+.1f%%%s", Tidy(s.QErrorPercent()), Clamped(s.qClamped).c_str());
             if (!f.on)
                 got += c.output.empty() ? " bypassed (sent flat)"
                                         : " bypassed (flat in the preset file)";
         } else {
-            got = EqSlopeName(s.slope) + Format(" at %.1f Hz", s.snappedFreqHz);
+            got = EqSlopeName(s.slope) + FormatEqLine(" at %.1f Hz", s.snappedFreqHz);
         }
         out << "  line " << f.line << " -> " << Target(s) << ": " << asked << " -> " << got << " ("
             << errors << ")\n";
@@ -102,10 +97,10 @@ void WriteEqReport(const EqReportContext& c, const EqText& text, const EqImport&
         out << "  " << text.emptyFilters << " empty (None) entr"
             << (text.emptyFilters == 1 ? "y" : "ies") << " skipped\n";
     if (text.preampLines)
-        out << Format("  preamp %+.1f dB in the file is not applied: the box's equaliser has no "
+        out << FormatEqLine("  preamp %+.1f dB in the file is not applied: the box's equaliser has no "
                       "preamp; lower the level by hand\n",
                       text.preampDb);
-    out << Format("largest difference between the requested and the box's curve, 20 Hz to "
+    out << FormatEqLine("largest difference between the requested and the box's curve, 20 Hz to "
                   "20 kHz: %.2f dB at %.1f Hz\n",
                   import.maxDifferenceDb, import.maxDifferenceHz);
     if (!c.output.empty()) out << "wrote " << c.output << "\n";

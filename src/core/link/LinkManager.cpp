@@ -10,8 +10,6 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kLinkMissLimit = 5;
-constexpr int kLinkMissLimitLong = 15;
 constexpr uint32_t kFirstNewFirmwareDate = 20150725;
 
 } // namespace

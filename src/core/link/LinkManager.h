@@ -297,8 +297,12 @@ class LinkManager : public LinkOwner, public ModelHost {
     FrameId fence_ = 0;        // its answer ends the sequence under way
     int replyTimeout_ = 0;     // as last handed to the transport
     int retryLimit_ = 0;
+    // Link checks left unanswered in a row before the link counts as lost: normally, and while a
+    // long sequence keeps the box busy.
+    static constexpr int kLinkMissLimit = 5;
+    static constexpr int kLinkMissLimitLong = 15;
     int linkMissCount_ = 0;
-    int linkMissLimit_ = 5;
+    int linkMissLimit_ = kLinkMissLimit;
     bool newFirmware_ = false;
     int currentPreset_ = 0;
     int processMarker_ = 0;

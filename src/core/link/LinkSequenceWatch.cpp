@@ -6,12 +6,6 @@
 
 namespace kv90 {
 
-namespace {
-
-constexpr int kLinkMissLimit = 5;
-
-} // namespace
-
 // --- sequences ------------------------------------------------------------------------------
 
 void LinkManager::BeginSequence(Sequence sequence, std::optional<SequenceSize> size) {

@@ -11,7 +11,6 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kLinkMissLimitLong = 15;
 constexpr int kLastRecord = kPresetRecordCount; // 17
 
 std::string PaddedName(const std::string& name) {

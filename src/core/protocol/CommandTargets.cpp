@@ -13,16 +13,12 @@ constexpr bool AscendingAndUnique() {
 }
 static_assert(AscendingAndUnique(), "command targets: one row per code, in ascending order");
 
-constexpr size_t kDestinationOffset = 3;
-constexpr size_t kLengthOffset = 4;
-constexpr size_t kCodeOffset = 5;
-constexpr size_t kPayloadOffset = 6;
 
 // The payload of an encoded frame as far as its length byte and its size agree.
 std::span<const uint8_t> PayloadOf(std::span<const uint8_t> frame) {
-    if (frame.size() <= kPayloadOffset) return {};
-    const size_t claimed = frame[kLengthOffset] > 0 ? frame[kLengthOffset] - 1u : 0u;
-    return frame.subspan(kPayloadOffset, std::min(claimed, frame.size() - kPayloadOffset));
+    if (frame.size() <= FrameOffset::Payload) return {};
+    const size_t claimed = frame[FrameOffset::Length] > 0 ? frame[FrameOffset::Length] - 1u : 0u;
+    return frame.subspan(FrameOffset::Payload, std::min(claimed, frame.size() - FrameOffset::Payload));
 }
 
 } // namespace
@@ -36,11 +32,11 @@ std::optional<CommandTarget> CommandTargetOf(uint8_t code) {
 }
 
 bool SameParameter(std::span<const uint8_t> a, std::span<const uint8_t> b) {
-    if (a.size() <= kCodeOffset || b.size() <= kCodeOffset) return false;
-    if (a[kDestinationOffset] != b[kDestinationOffset] || a[kCodeOffset] != b[kCodeOffset])
+    if (a.size() <= FrameOffset::Code || b.size() <= FrameOffset::Code) return false;
+    if (a[FrameOffset::Destination] != b[FrameOffset::Destination] || a[FrameOffset::Code] != b[FrameOffset::Code])
         return false;
     const std::span<const uint8_t> pa = PayloadOf(a), pb = PayloadOf(b);
-    const std::optional<CommandTarget> row = CommandTargetOf(a[kCodeOffset]);
+    const std::optional<CommandTarget> row = CommandTargetOf(a[FrameOffset::Code]);
     if (!row) return std::ranges::equal(pa, pb);
     for (size_t i = 0; i < 8; ++i) {
         if ((row->targetBytes & (1u << i)) == 0) continue;

@@ -4,10 +4,6 @@
 
 namespace kv90 {
 
-namespace {
-constexpr size_t kPayloadOffset = 6;
-} // namespace
-
 LCmd::LCmd(std::span<const uint8_t> bytes, FrameMode mode) {
     if (mode == FrameMode::Raw) {
         payload_.assign(bytes.begin(), bytes.end());
@@ -29,9 +25,9 @@ LCmd::LCmd(std::span<const uint8_t> bytes, FrameMode mode) {
     const size_t len = bytes[4];
     const size_t wanted = len > 0 ? len - 1 : 0;
     // A run shorter than its length byte claims keeps what it has.
-    const size_t available = n > kPayloadOffset ? n - kPayloadOffset : 0;
+    const size_t available = n > FrameOffset::Payload ? n - FrameOffset::Payload : 0;
     const size_t take = std::min(wanted, available);
-    payload_.assign(bytes.begin() + kPayloadOffset, bytes.begin() + kPayloadOffset + take);
+    payload_.assign(bytes.begin() + FrameOffset::Payload, bytes.begin() + FrameOffset::Payload + take);
 }
 
 void LCmd::Put16(unsigned v) {

@@ -16,6 +16,14 @@ namespace kv90 {
 
 enum class FrameMode : int { Raw = 0, Framed = 1 };
 
+// Byte positions in an encoded frame, after its two start bytes and the address.
+namespace FrameOffset {
+inline constexpr size_t Destination = 3;
+inline constexpr size_t Length = 4;
+inline constexpr size_t Code = 5;
+inline constexpr size_t Payload = 6;
+} // namespace FrameOffset
+
 // Wire addresses.
 namespace Address {
 inline constexpr uint8_t Editor = 0;
