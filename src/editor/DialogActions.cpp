@@ -82,9 +82,9 @@ void DialogActions::Install() {
     bbe_ = new BbeDialog(model, link, texts, &editor_.Root());
     bbeInformation_ = new InformationDialog(texts, bbe_);
     bbeInformation_->setObjectName("fmBbeInformation");
-    reverb_ = new ReverbDialog(link, texts, &editor_.Root());
-    echoFbEq_ = new EchoFbEqDialog(link, &editor_.Root());
-    test_ = new TestSignalDialog(link, &editor_.Root());
+    reverb_ = new ReverbDialog(model, texts, &editor_.Root());
+    echoFbEq_ = new EchoFbEqDialog(model, &editor_.Root());
+    test_ = new TestSignalDialog(model, &editor_.Root());
     history_ = new EditHistory(editor_);
     eqFiles_ = new EqFileActions(editor_, *files_, *confirm_);
 
