@@ -75,16 +75,15 @@ HelpViewer& DialogActions::Help(HelpViewer::Document document, bool chinese) con
 
 void DialogActions::Install() {
     LUnitControl& model = editor_.Session().Model();
-    LinkManager& link = Link();
     Texts& texts = editor_.GetTexts();
     compressor_ = new CompressorDialog(model, texts, &editor_.Root());
-    exciter_ = new ExciterDialog(model, link, texts, &editor_.Root());
-    bbe_ = new BbeDialog(model, link, texts, &editor_.Root());
+    exciter_ = new ExciterDialog(model, texts, &editor_.Root());
+    bbe_ = new BbeDialog(model, texts, &editor_.Root());
     bbeInformation_ = new InformationDialog(texts, bbe_);
     bbeInformation_->setObjectName("fmBbeInformation");
-    reverb_ = new ReverbDialog(link, texts, &editor_.Root());
-    echoFbEq_ = new EchoFbEqDialog(link, &editor_.Root());
-    test_ = new TestSignalDialog(link, &editor_.Root());
+    reverb_ = new ReverbDialog(model, texts, &editor_.Root());
+    echoFbEq_ = new EchoFbEqDialog(model, &editor_.Root());
+    test_ = new TestSignalDialog(model, &editor_.Root());
     history_ = new EditHistory(editor_);
     eqFiles_ = new EqFileActions(editor_, *files_, *confirm_);
 

@@ -288,6 +288,40 @@ TEST_F(ModelTest, EverySetterStoresThenSendsUnlessRefreshing) {
     }
 }
 
+// Values the model does not keep: sent as they are, even while refreshing, image untouched.
+TEST_F(ModelTest, SendOnlyCallsLeaveTheImageAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(LUnitControl&)> call;
+        LCmd message;
+        bool append;
+    };
+    const Case cases[] = {
+        {"test signal", [](auto& m) { m.SendTestSignal(3, 17); }, CM_MCS_WORK_MODE(1, 3, 17), true},
+        {"echo feedback filter", [](auto& m) { m.SendEchoFeedbackFilter(0, 1, 286, 4); },
+         CM_MCS_ECHO_FB_EQ(1, 0, 1, 286, 4), false},
+        {"dsp word", [](auto& m) { m.WriteDspWord(730355, 500, true); },
+         CM_MCS_WRITE_DSP_DIR(1, 730355, 500), true},
+        {"dsp thousandths", [](auto& m) { m.WriteDspThousandths(730338, 1000, false); },
+         CM_MCS_DSP_THOUSAND(1, 730338, 1000), false},
+    };
+    for (bool refreshing : {false, true}) {
+        for (const auto& c : cases) {
+            RecordingHost h;
+            h.refreshing = refreshing;
+            LUnitControl m(&h);
+            const Bytes before(m.image.Bytes().begin(), m.image.Bytes().end());
+            c.call(m);
+            ASSERT_EQ(h.sent.size(), 1u) << c.what;
+            EXPECT_EQ(EncodeFrame(h.sent[0].message, FrameMode::Framed),
+                      EncodeFrame(c.message, FrameMode::Framed))
+                << c.what;
+            EXPECT_EQ(h.sent[0].append, c.append) << c.what;
+            EXPECT_EQ(Bytes(m.image.Bytes().begin(), m.image.Bytes().end()), before) << c.what;
+        }
+    }
+}
+
 TEST_F(ModelTest, OutputEditsFollowTheSelectedSet) {
     const uint32_t gf = 150u | 77u << 16;
     for (int hiMode : {0, 1, 2}) {

@@ -499,6 +499,23 @@ void LUnitControl::SendEcho(bool withType, bool withStereo) {
          true);
 }
 
+// These go out as the controls move, whatever the refresh state: no refresh touches them.
+void LUnitControl::SendTestSignal(int source, int sineIndex) {
+    SendAlways(CM_MCS_WORK_MODE(Addr(), source, sineIndex), true);
+}
+
+void LUnitControl::SendEchoFeedbackFilter(int filter, int lowCut, int frequency, int slope) {
+    SendAlways(CM_MCS_ECHO_FB_EQ(Addr(), filter, lowCut, unsigned(frequency), slope), false);
+}
+
+void LUnitControl::WriteDspWord(uint32_t dspAddress, uint32_t value, bool append) {
+    SendAlways(CM_MCS_WRITE_DSP_DIR(Addr(), dspAddress, value), append);
+}
+
+void LUnitControl::WriteDspThousandths(uint32_t dspAddress, unsigned thousandths, bool append) {
+    SendAlways(CM_MCS_DSP_THOUSAND(Addr(), dspAddress, thousandths), append);
+}
+
 void LUnitControl::StoreBbeBand(int band, int gain, int freq) {
     StoreExciterBand(ChannelIndex::InC, band, gain, freq);
 }

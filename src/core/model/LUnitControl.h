@@ -150,6 +150,15 @@ class LUnitControl {
     // sides, all appended in that order.
     void SendEcho(bool withType, bool withStereo);
 
+    // --- sends of values the model does not keep (the box holds them until it powers off) ---
+    // Test signal source 0..3 (analog inputs, pink, white, sine) and sine frequency index.
+    void SendTestSignal(int source, int sineIndex);
+    // Echo feedback filter 0..2 with its low cut flag, frequency index and slope.
+    void SendEchoFeedbackFilter(int filter, int lowCut, int frequency, int slope);
+    // One word of the box's DSP memory, as it is or from thousandths.
+    void WriteDspWord(uint32_t dspAddress, uint32_t value, bool append);
+    void WriteDspThousandths(uint32_t dspAddress, unsigned thousandths, bool append);
+
     // --- stores without a command ---
     void StoreBbeBand(int band, int gain, int freq);
     void StoreExciterBand(ChannelIndex channel, int band, int gain, int freq);

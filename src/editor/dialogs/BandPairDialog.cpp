@@ -20,9 +20,9 @@ constexpr const char* kBandNames[] = {"Low", "High"};
 constexpr const char* kBandKeys[] = {"_LO", "_HI"};
 } // namespace
 
-BandPairDialog::BandPairDialog(const Setup& setup, LUnitControl& model, ModelHost& link,
-                               Texts& texts, QWidget* parent)
-    : QDialog(parent), setup_(setup), model_(model), link_(link), texts_(texts) {
+BandPairDialog::BandPairDialog(const Setup& setup, LUnitControl& model, Texts& texts,
+                               QWidget* parent)
+    : QDialog(parent), setup_(setup), model_(model), texts_(texts) {
     setObjectName(setup.form);
     const QString infix = setup.infix;
     auto* bands = new QHBoxLayout;

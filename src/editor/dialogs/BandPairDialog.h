@@ -19,7 +19,6 @@ class QSlider;
 namespace kv90 {
 
 class LUnitControl;
-class ModelHost;
 class Texts;
 
 class BandPairDialog : public QDialog {
@@ -40,7 +39,7 @@ class BandPairDialog : public QDialog {
         Preset expert, karaoke;
     };
 
-    BandPairDialog(const Setup& setup, LUnitControl& model, ModelHost& link, Texts& texts,
+    BandPairDialog(const Setup& setup, LUnitControl& model, Texts& texts,
                    QWidget* parent = nullptr);
 
     // The four trackbars from the model (nothing is sent).
@@ -62,7 +61,6 @@ class BandPairDialog : public QDialog {
 
     Setup setup_;
     LUnitControl& model_;
-    ModelHost& link_;
     Texts& texts_;
     // [band][0 frequency, 1 gain]
     std::array<std::array<QSlider*, 2>, 2> sliders_{};

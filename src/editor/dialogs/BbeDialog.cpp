@@ -21,8 +21,8 @@ BandPairDialog::Setup BbeSetup() {
 constexpr const char* kModeKeys[] = {"SID_BBE_OFF", "SID_BBE_ON", "SID_BBE_AUTO"};
 } // namespace
 
-BbeDialog::BbeDialog(LUnitControl& model, ModelHost& link, Texts& texts, QWidget* parent)
-    : BandPairDialog(BbeSetup(), model, link, texts, parent) {
+BbeDialog::BbeDialog(LUnitControl& model, Texts& texts, QWidget* parent)
+    : BandPairDialog(BbeSetup(), model, texts, parent) {
     modeCaption_ = MakeLabel("lbBbeMode");
     ButtonArea()->addSpacing(12);
     ButtonArea()->addWidget(modeCaption_);

@@ -13,7 +13,7 @@ namespace kv90 {
 class BbeDialog : public BandPairDialog {
     Q_OBJECT
   public:
-    BbeDialog(LUnitControl& model, ModelHost& link, Texts& texts, QWidget* parent = nullptr);
+    BbeDialog(LUnitControl& model, Texts& texts, QWidget* parent = nullptr);
 
     // Bands and mode from the model (nothing is sent).
     void Reload();

@@ -1,5 +1,6 @@
 #include "editor/dialogs/CommandCatalogue.h"
 
+#include "protocol/FrameExamples.h"
 #include "protocol/LCmd.h"
 
 #include <QStringList>
@@ -265,25 +266,9 @@ QString ReplyTableHtml(bool chinese) {
 }
 
 QString FrameExamplesHtml(bool chinese) {
-    struct Example {
-        const char* en;
-        const char* zh;
-        Bytes frame;
-    };
-    const Example examples[] = {
-        {"Presence query", "在线查询",
-         EncodeFrame(CM_MCS_CMD(Address::Box, Cmd::Presence), FrameMode::Framed)},
-        {"Identification query", "识别查询",
-         EncodeFrame(CM_MCS_CMD(Address::Box, Cmd::Identification), FrameMode::Framed)},
-        {"Music gain (channel 2) to 50", "音乐增益（通道 2）设为 50",
-         EncodeFrame(CM_MCS_GAIN(Address::Box, 2, 50), FrameMode::Framed)},
-        {"Network module address 192.168.2.1", "网络模块地址设为 192.168.2.1",
-         EncodeFrame(CM_MCS_CMD(Address::NetworkModule, Cmd::SetModuleIp, 192, 168, 2, 1),
-                     FrameMode::Framed)},
-    };
     QString html = "<table class=\"grid\">" +
                    Header(chinese ? QStringList{"命令", "帧"} : QStringList{"Command", "Frame"});
-    for (const Example& e : examples)
+    for (const FrameExample& e : FrameExamples())
         html += "<tr>" + Cell(QString::fromUtf8(chinese ? e.zh : e.en)) +
                 Cell("<code>" + Hex(e.frame) + "</code>") + "</tr>";
     return html + "</table>";

@@ -29,7 +29,8 @@ constexpr std::array<Filter, 3> kFilters = {{
 constexpr const char* kSlopes[] = {"BYPASS", "BW -6", "BL  -6", "BW-12", "BL -12", "LR -12"};
 } // namespace
 
-EchoFbEqDialog::EchoFbEqDialog(ModelHost& link, QWidget* parent) : QDialog(parent), link_(link) {
+EchoFbEqDialog::EchoFbEqDialog(LUnitControl& model, QWidget* parent)
+    : QDialog(parent), model_(model) {
     setObjectName("fmEchoFbEq");
     setWindowTitle(QString::fromUtf8("回聲回授均衡設定"));
     auto* layout = new QHBoxLayout(this);
@@ -75,10 +76,8 @@ void EchoFbEqDialog::FrequencyChanged(int filter, int position) {
 
 void EchoFbEqDialog::Send(int filter) {
     const Filter& f = kFilters[size_t(filter)];
-    link_.SendCommand(CM_MCS_ECHO_FB_EQ(link_.DeviceAddress(), filter, f.lowCut,
-                                        unsigned(sliders_[size_t(filter)]->value()),
-                                        slopes_[size_t(filter)]->currentIndex()),
-                      false);
+    model_.SendEchoFeedbackFilter(filter, f.lowCut, sliders_[size_t(filter)]->value(),
+                                  slopes_[size_t(filter)]->currentIndex());
 }
 
 } // namespace kv90

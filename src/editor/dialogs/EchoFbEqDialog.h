@@ -12,18 +12,18 @@ class QSlider;
 
 namespace kv90 {
 
-class ModelHost;
+class LUnitControl;
 
 class EchoFbEqDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit EchoFbEqDialog(ModelHost& link, QWidget* parent = nullptr);
+    explicit EchoFbEqDialog(LUnitControl& model, QWidget* parent = nullptr);
 
   private:
     void FrequencyChanged(int filter, int position);
     void Send(int filter);
 
-    ModelHost& link_;
+    LUnitControl& model_;
     std::array<QSlider*, 3> sliders_{};
     std::array<QLineEdit*, 3> fields_{};
     std::array<QComboBox*, 3> slopes_{};

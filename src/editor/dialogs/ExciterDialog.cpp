@@ -23,8 +23,8 @@ BandPairDialog::Setup ExciterSetup() {
 }
 } // namespace
 
-ExciterDialog::ExciterDialog(LUnitControl& model, ModelHost& link, Texts& texts, QWidget* parent)
-    : BandPairDialog(ExciterSetup(), model, link, texts, parent) {
+ExciterDialog::ExciterDialog(LUnitControl& model, Texts& texts, QWidget* parent)
+    : BandPairDialog(ExciterSetup(), model, texts, parent) {
     bypass_ = MakeButton("bnBypass", {}, true);
     bypass_->setMinimumWidth(110);
     ButtonArea()->addWidget(bypass_);

@@ -9,7 +9,7 @@ namespace kv90 {
 class ExciterDialog : public BandPairDialog {
     Q_OBJECT
   public:
-    ExciterDialog(LUnitControl& model, ModelHost& link, Texts& texts, QWidget* parent = nullptr);
+    ExciterDialog(LUnitControl& model, Texts& texts, QWidget* parent = nullptr);
 
     // Mic A (0) or mic B (1): its bands and on/off state from the model.
     void Load(int mic);

@@ -157,8 +157,8 @@ QString FieldText(const Group& g, int position) {
 
 } // namespace
 
-ReverbDialog::ReverbDialog(ModelHost& link, Texts& texts, QWidget* parent)
-    : QDialog(parent), link_(link), texts_(texts) {
+ReverbDialog::ReverbDialog(LUnitControl& model, Texts& texts, QWidget* parent)
+    : QDialog(parent), model_(model), texts_(texts) {
     setObjectName("fmRvb");
     setWindowTitle(QString::fromUtf8("混響參數設定"));
     const auto& g = Groups();
@@ -246,11 +246,10 @@ void ReverbDialog::SliderChanged(const Group& group, int k, int position) {
     if (auto* field = findChild<QLineEdit*>(ControlName("cvd", group, k)))
         field->setText(FieldText(group, position));
     if (group.waitsForHall && loading_) return;
-    const uint8_t a = link_.DeviceAddress();
     if (group.gain)
-        link_.SendCommand(CM_MCS_DSP_THOUSAND(a, group.address(k), unsigned(position) * 10), false);
+        model_.WriteDspThousandths(group.address(k), unsigned(position) * 10, false);
     else
-        link_.SendCommand(CM_MCS_WRITE_DSP_DIR(a, group.address(k), uint32_t(position)), false);
+        model_.WriteDspWord(group.address(k), uint32_t(position), false);
 }
 
 void ReverbDialog::ShowPolarityCaption(const Switch& sw, QPushButton* button) {
@@ -263,7 +262,7 @@ void ReverbDialog::SwitchClicked(const Switch& sw, QPushButton* button) {
     if (sw.polarity) ShowPolarityCaption(sw, button);
     // The polarity switches write their state; the others its inverse.
     const uint32_t value = (down == sw.polarity) ? 1 : 0;
-    link_.SendCommand(CM_MCS_WRITE_DSP_DIR(link_.DeviceAddress(), sw.address, value), true);
+    model_.WriteDspWord(sw.address, value, true);
 }
 
 void ReverbDialog::ApplyHall(int hall) {
@@ -273,9 +272,7 @@ void ReverbDialog::ApplyHall(int hall) {
     for (size_t k = 0; k < diffusionDelays_.size(); ++k)
         diffusionDelays_[k]->setValue(kHalls[size_t(hall)][k]);
     for (size_t k = 0; k < diffusionDelays_.size(); ++k)
-        link_.SendCommand(CM_MCS_WRITE_DSP_DIR(link_.DeviceAddress(), DiffusionDelay(int(k)),
-                                               uint32_t(kHalls[size_t(hall)][k])),
-                          true);
+        model_.WriteDspWord(DiffusionDelay(int(k)), uint32_t(kHalls[size_t(hall)][k]), true);
     loading_ = false;
 }
 

@@ -14,13 +14,13 @@ class QSlider;
 
 namespace kv90 {
 
-class ModelHost;
+class LUnitControl;
 class Texts;
 
 class ReverbDialog : public QDialog {
     Q_OBJECT
   public:
-    ReverbDialog(ModelHost& link, Texts& texts, QWidget* parent = nullptr);
+    ReverbDialog(LUnitControl& model, Texts& texts, QWidget* parent = nullptr);
 
     // Hall A, B or C (0..2): new diffusion delays, sent once each after the sliders moved.
     void ApplyHall(int hall);
@@ -37,7 +37,7 @@ class ReverbDialog : public QDialog {
     void SwitchClicked(const Switch& sw, QPushButton* button);
     void ShowPolarityCaption(const Switch& sw, QPushButton* button);
 
-    ModelHost& link_;
+    LUnitControl& model_;
     Texts& texts_;
     QButtonGroup* halls_;
     std::vector<QSlider*> diffusionDelays_;

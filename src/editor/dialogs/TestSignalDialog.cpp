@@ -30,8 +30,8 @@ constexpr Source kSources[] = {{"rbAnalogIn", "Analog Input"},
                                {"rbSineWave", "Sine Wave"}};
 } // namespace
 
-TestSignalDialog::TestSignalDialog(ModelHost& link, QWidget* parent)
-    : QDialog(parent), link_(link) {
+TestSignalDialog::TestSignalDialog(LUnitControl& model, QWidget* parent)
+    : QDialog(parent), model_(model) {
     setObjectName("fmTest");
     setWindowTitle("Test Signal");
     sources_ = new QButtonGroup(this);
@@ -60,13 +60,12 @@ TestSignalDialog::TestSignalDialog(ModelHost& link, QWidget* parent)
 }
 
 void TestSignalDialog::SourceClicked(int source) {
-    link_.SendCommand(CM_MCS_WORK_MODE(link_.DeviceAddress(), source, frequency_->currentIndex()),
-                      true);
+    model_.SendTestSignal(source, frequency_->currentIndex());
 }
 
 void TestSignalDialog::FrequencySelected(int index) {
     sources_->button(kSine)->setChecked(true);
-    link_.SendCommand(CM_MCS_WORK_MODE(link_.DeviceAddress(), kSine, index), true);
+    model_.SendTestSignal(kSine, index);
 }
 
 } // namespace kv90

@@ -10,18 +10,18 @@ class QComboBox;
 
 namespace kv90 {
 
-class ModelHost;
+class LUnitControl;
 
 class TestSignalDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TestSignalDialog(ModelHost& link, QWidget* parent = nullptr);
+    explicit TestSignalDialog(LUnitControl& model, QWidget* parent = nullptr);
 
   private:
     void SourceClicked(int source);
     void FrequencySelected(int index);
 
-    ModelHost& link_;
+    LUnitControl& model_;
     QButtonGroup* sources_;
     QComboBox* frequency_;
 };

@@ -1,13 +1,12 @@
-// The echo's type and its stereo/mono switch, which also shows or hides the right side and
-// names the repeat and delay after the mode. The echo's faders (level, repeats, delays,
-// pre-delay, direct sound) are bound controls (params/ParamBinder.h).
+// What the echo's mono/stereo switch changes on the page besides the model: the right side
+// shows only in stereo, and the left repeat and delay are named after the mode. The switch,
+// the echo's type and its faders (level, repeats, delays, pre-delay, direct sound) are bound
+// controls (params/ParamBinder.h).
 #pragma once
 
 #include "editor/handlers/ControlFamily.h"
 
 #include <vector>
-
-class QPushButton;
 
 namespace kv90 {
 
@@ -19,14 +18,12 @@ class EchoFamily : public ControlFamily {
     void ParamChanged(const ParamKey& key) override;
 
   private:
-    void StereoClicked(int stereo);
     void ShowMode();
 
-    QPushButton* types_[2]{};         // rzbEchoType1, rzbEchoType2
-    QPushButton* modes_[2]{};         // rzbEchoMono, rzbEchoStereo
     std::vector<QWidget*> rightSide_; // repeat and delay of the right side
     QWidget* repeatTitle_ = nullptr;  // lbEchoRepeat, named after the mode
     QWidget* delayTitle_ = nullptr;   // lbEchoDelay
+    int shownStereo_ = -1;            // the mode the page shows; -1 before the first refresh
 };
 
 } // namespace kv90

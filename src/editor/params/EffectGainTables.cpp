@@ -93,11 +93,16 @@ PageTable EffectPageTable() {
     const std::string e = "secEchoOut5";
     const std::string m = "secEchoMode";
     c.push_back(Caption("lbEchoStyle", m, 0, 0, "SID_OUT5_ECHO_MODE"));
-    c.push_back(Button("rzbEchoType1", K::RadioButton, m, 0, 1, "SID_OUT5_ECHO_TYPE1", 0, 3));
-    c.push_back(Button("rzbEchoType2", K::RadioButton, m, 0, 2, "SID_OUT5_ECHO_TYPE2", 1, 3));
+    c.push_back(Bound(Button("rzbEchoType1", K::RadioButton, m, 0, 1, "SID_OUT5_ECHO_TYPE1", 0, 3),
+                      "echo.mode"));
+    c.push_back(Bound(Button("rzbEchoType2", K::RadioButton, m, 0, 2, "SID_OUT5_ECHO_TYPE2", 1, 3),
+                      "echo.mode"));
     // Mono and stereo under the types: the stereo faders need the width.
-    c.push_back(Button("rzbEchoMono", K::RadioButton, m, 1, 1, "SID_OUT5_ECHO_MONO", 0, 4));
-    c.push_back(Button("rzbEchoStereo", K::RadioButton, m, 1, 2, "SID_OUT5_ECHO_STEREO", 1, 4));
+    c.push_back(Bound(Button("rzbEchoMono", K::RadioButton, m, 1, 1, "SID_OUT5_ECHO_MONO", 0, 4),
+                      "echo.stereo"));
+    c.push_back(
+        Bound(Button("rzbEchoStereo", K::RadioButton, m, 1, 2, "SID_OUT5_ECHO_STEREO", 1, 4),
+              "echo.stereo"));
     AddFader(t, e, 0, "EchoGain", "SID_OUT5_ECHO", 0, 100, 5, 0, 2);
     AddFader(t, e, 1, "EchoPreDelay", "SID_OUT5_PREDELAY", 0, 250, 20, 0, -1, kTimeWidth);
     AddFader(t, e, 2, "EchoRepeat", "SID_OUT5_REPEAT_STEREO", 0, 100, 5, 0, 0);
