@@ -22,7 +22,7 @@ void Collect(const CLI::App& app, const std::string& path, std::vector<Node>& ou
         Collect(*s, path.empty() ? s->get_name() : path + "/" + s->get_name(), out);
 }
 
-std::string Join(const std::vector<std::string>& words) {
+std::string SpaceJoined(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words)
         out += (out.empty() ? "" : " ") + w;
@@ -54,7 +54,7 @@ std::vector<std::string> Names(const CLI::Option& o) {
 // The shell code that proposes a value of this syntax, or "" when it is free text.
 std::string ValueCompletion(const std::string& typeName) {
     if (const auto words = ChoiceWords(typeName); !words.empty())
-        return "COMPREPLY=($(compgen -W \"" + Join(words) + "\" -- \"$cur\"))";
+        return "COMPREPLY=($(compgen -W \"" + SpaceJoined(words) + "\" -- \"$cur\"))";
     if (const auto kind = FileKind(typeName)) {
         std::string glob; // the extension in any case: "[pP][rR][sS]"
         for (char c : *kind)
@@ -175,7 +175,7 @@ std::string BashCompletion(const CLI::App& app) {
         for (const CLI::Option* o : NamedOptions(*n.app))
             for (const std::string& nm : Names(*o))
                 words.push_back(nm);
-        s += "        " + Quoted(n.path) + ") COMPREPLY=($(compgen -W \"" + Join(words) +
+        s += "        " + Quoted(n.path) + ") COMPREPLY=($(compgen -W \"" + SpaceJoined(words) +
              "\" -- \"$cur\")) ;;\n";
     }
     s += "        esac\n"
@@ -189,7 +189,7 @@ std::string BashCompletion(const CLI::App& app) {
             subs.push_back(sub->get_name());
         std::string action;
         if (!subs.empty()) {
-            action = "COMPREPLY=($(compgen -W \"" + Join(subs) + "\" -- \"$cur\"))";
+            action = "COMPREPLY=($(compgen -W \"" + SpaceJoined(subs) + "\" -- \"$cur\"))";
         } else {
             std::set<std::string> seen;
             for (const CLI::Option* o : n.app->get_options())

@@ -18,11 +18,6 @@ namespace {
 
 constexpr size_t kBadLinesNamed = 8;
 
-int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
-    err << "kv90mix: " << cmdline::SafeForTerminal(file) << ": " << cmdline::SafeForTerminal(reason)
-        << "\n";
-    return kExitUsage;
-}
 
 // One line: the first bad line with its reason, then the numbers of the others.
 int FailLines(std::ostream& err, const std::string& file, const std::vector<EqLineError>& errors) {
@@ -46,7 +41,7 @@ int FailLines(std::ostream& err, const std::string& file, const std::vector<EqLi
 bool LoadPreset(const std::string& path, LUnitControl& model, std::ostream& err) {
     auto body = ReadPresetFile(path);
     if (!body) {
-        Fail(err, path, body.error());
+        FileError(err, path, body.error());
         return false;
     }
     std::memcpy(model.image.Bytes().data() + 1, body.value().data(), kPresetBodySize);
@@ -64,9 +59,9 @@ int ImportEq(const ImportEqRequest& r, std::ostream& out, std::ostream& err) {
     if (!LoadPreset(r.preset, *model, err)) return kExitUsage;
 
     auto read = ReadFileBytes(r.from, kMaxEqTextBytes + 1);
-    if (!read) return Fail(err, r.from, read.error());
+    if (!read) return FileError(err, r.from, read.error());
     if (read.value().size > kMaxEqTextBytes)
-        return Fail(err, r.from,
+        return FileError(err, r.from,
                     "is " + std::to_string(read.value().size) +
                         " bytes long; a filter list is at most 1 MiB");
     const Bytes& bytes = read.value().bytes;
@@ -83,7 +78,7 @@ int ImportEq(const ImportEqRequest& r, std::ostream& out, std::ostream& err) {
     ApplyEqImport(*model, import);
     model->image.system.hiMode = fileMode;
     if (auto saved = SavePresetFile(*model, r.output); !saved)
-        return Fail(err, r.output, saved.error());
+        return FileError(err, r.output, saved.error());
 
     const EqReportContext context{r.from, r.output,
                                   IsOutput(r.channel) ? (voice ? "voice" : "dance") : ""};

@@ -12,15 +12,11 @@
 
 namespace kv90::cli {
 
-namespace {
-
-int Fail(std::ostream& err, const std::string& file, const std::string& reason) {
+int FileError(std::ostream& err, const std::string& file, const std::string& reason) {
     err << "kv90mix: " << cmdline::SafeForTerminal(file) << ": " << cmdline::SafeForTerminal(reason)
         << "\n";
     return kExitUsage;
 }
-
-} // namespace
 
 UnitImage ImageOfBody(const Bytes& body) {
     UnitImage image = kDefaultImage;
@@ -31,14 +27,14 @@ UnitImage ImageOfBody(const Bytes& body) {
 
 int PresetNew(const std::string& file, std::ostream& out, std::ostream& err) {
     LUnitControl model;
-    if (auto saved = SavePresetFile(model, file); !saved) return Fail(err, file, saved.error());
+    if (auto saved = SavePresetFile(model, file); !saved) return FileError(err, file, saved.error());
     out << "wrote the default preset to " << file << "\n";
     return kExitOk;
 }
 
 int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     auto body = ReadPresetFile(file);
-    if (!body) return Fail(err, file, body.error());
+    if (!body) return FileError(err, file, body.error());
     const ParamNode tree = DescribeImage(ImageOfBody(body.value()), false);
     if (json)
         out << JsonText(ToJson(tree)) << "\n";
@@ -50,9 +46,9 @@ int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostre
 int PresetDiff(const std::string& fileA, const std::string& fileB, std::ostream& out,
                std::ostream& err) {
     auto a = ReadPresetFile(fileA);
-    if (!a) return Fail(err, fileA, a.error());
+    if (!a) return FileError(err, fileA, a.error());
     auto b = ReadPresetFile(fileB);
-    if (!b) return Fail(err, fileB, b.error());
+    if (!b) return FileError(err, fileB, b.error());
     const ParamNode ta = DescribeImage(ImageOfBody(a.value()), false);
     const ParamNode tb = DescribeImage(ImageOfBody(b.value()), false);
     const auto la = Flatten(ta);
@@ -71,7 +67,7 @@ int PresetDiff(const std::string& fileA, const std::string& fileB, std::ostream&
 
 int UnitShow(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     auto unit = ReadUnitFile(file);
-    if (!unit) return Fail(err, file, unit.error());
+    if (!unit) return FileError(err, file, unit.error());
     const UnitFileContent& c = unit.value();
     if (json) {
         nlohmann::ordered_json records = nlohmann::ordered_json::array();

@@ -19,6 +19,9 @@ inline constexpr int kExitUsage = 2;     // bad usage or a bad file
 // (a preset does not carry the whole-channel EQ bypass: it reads 0).
 UnitImage ImageOfBody(const Bytes& body);
 
+// Writes "kv90mix: FILE: REASON" and returns the usage exit code.
+int FileError(std::ostream& err, const std::string& file, const std::string& reason);
+
 int PresetNew(const std::string& file, std::ostream& out, std::ostream& err);
 int PresetShow(const std::string& file, bool json, std::ostream& out, std::ostream& err);
 int PresetDiff(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err);

@@ -18,17 +18,12 @@ namespace kv90::cli {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
 
 } // namespace
 
@@ -68,12 +63,12 @@ std::string StepText(const ParamRow& r) {
         return std::abs((p[i] - p[i - 1]) - first) <= 1e-6 * std::max(1.0, std::abs(first));
     });
     const std::string unit(UnitOf(r.display));
-    if (even) return Number(first) + unit;
+    if (even) return NumberText(first) + unit;
     if (p[0] <= 0) return {};
     const double ratio = p[1] / p[0];
     for (size_t i = 1; i < p.size(); ++i)
         if (p[i - 1] <= 0 || std::abs(p[i] / p[i - 1] - ratio) > 1e-3 * ratio) return {};
-    return "x" + Number(ratio);
+    return "x" + NumberText(ratio);
 }
 
 int ParamsList(bool json, std::ostream& out) {
@@ -118,7 +113,7 @@ Result<std::vector<Assignment>> ParseAssignments(const std::vector<std::string>&
     for (const std::string& word : words) {
         const size_t eq = word.find('=');
         if (eq == std::string::npos || eq == 0) return R::Fail("'" + word + "': give PATH=VALUE");
-        const std::string path = Trim(word.substr(0, eq));
+        const std::string path = TrimBlanks(word.substr(0, eq));
         const std::string text = word.substr(eq + 1);
         auto rows = ExpandPaths({path});
         if (!rows) return R::Fail(rows.error());

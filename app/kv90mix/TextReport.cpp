@@ -8,13 +8,13 @@ namespace kv90::cli {
 
 namespace {
 
-std::string Trim(std::string s) {
+std::string TrimLeft(std::string s) {
     const auto first = s.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
 std::string Reading(const ParamNode& leaf) {
-    return Trim(DisplayText(leaf.display, leaf.number));
+    return TrimLeft(DisplayText(leaf.display, leaf.number));
 }
 
 std::string SlotLine(const ParamNode& slot) {

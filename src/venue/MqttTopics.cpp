@@ -10,11 +10,6 @@ namespace kv90::venue {
 
 namespace {
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
 
 } // namespace
 
@@ -95,7 +90,7 @@ int KeyShiftSemitones(const ParamRow& row, int stored) {
 std::string MqttTopics::ParamPayload(const ParamRow& row, int stored) {
     if (row.kind == ParamKind::Switch) return stored ? "ON" : "OFF";
     if (row.display == Display::KeyShift) return std::to_string(KeyShiftSemitones(row, stored));
-    if (const auto x = PhysicalOf(row.display, stored)) return Number(*x);
+    if (const auto x = PhysicalOf(row.display, stored)) return NumberText(*x);
     return ValueText(row.display, stored);
 }
 

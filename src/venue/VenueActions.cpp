@@ -29,11 +29,6 @@ std::optional<std::string> ValueText(const ordered_json& v) {
     return std::nullopt;
 }
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
 
 Answer FromRoom(const RoomProblem& p) {
     return VenueActions::Problem(p.status, p.reason);
@@ -216,9 +211,9 @@ std::optional<Answer> VenueActions::CheckCaps(const Room& room,
             if (x && *x > cap.max + 1e-9) {
                 const std::string unit(UnitOf(v.row->display));
                 return Problem(403,
-                               v.row->path + ": " + Number(*x) + unit +
+                               v.row->path + ": " + NumberText(*x) + unit +
                                    " is above the cap of room " + room.Id() + " (" +
-                                   Number(cap.max) + unit + ")",
+                                   NumberText(cap.max) + unit + ")",
                                v.row->path);
             }
         }

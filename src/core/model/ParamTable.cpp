@@ -283,7 +283,7 @@ void Outputs(Builder& b) {
     }
 }
 
-void Effects(Builder& b) {
+void AddEffects(Builder& b) {
     b.Bands(
         "echo", 7, OutputSet::None, "effects.echoSlots",
         [](auto& i, int s) -> auto& { return i.effects.echoSlots[s]; },
@@ -375,7 +375,7 @@ constexpr MuteRow kMutes[] = {
     {"Out4.mute.right", MuteTarget::Out4Right, 8},
 };
 
-void System(Builder& b) {
+void AddSystem(Builder& b) {
     auto mutes = [](auto& i) -> auto& {
         return i.system.muteFlags;
     };
@@ -417,8 +417,8 @@ ParamTable::ParamTable() {
     Builder b;
     Inputs(b);
     Outputs(b);
-    Effects(b);
-    System(b);
+    AddEffects(b);
+    AddSystem(b);
     rows_ = std::move(b.rows);
 }
 

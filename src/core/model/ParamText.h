@@ -15,6 +15,10 @@ namespace kv90 {
 // and named choices.
 std::string_view UnitOf(Display display);
 
+// A physical value as the API and the tool print it: six significant digits, no trailing zeros
+// ("-3.5", "1000", "0.71").
+std::string NumberText(double v);
+
 // The window's text of a stored value, without padding (a delay without its distance).
 std::string ValueText(Display display, int stored);
 

@@ -47,7 +47,7 @@ SlotRole RoleOf(int channel, int slot) {
     return SlotRole::Unused;
 }
 
-ParamNode Slots(const FilterSlot* slots, int count, int channel) {
+ParamNode SlotsNode(const FilterSlot* slots, int count, int channel) {
     ParamNode array = Array("slots");
     for (int s = 0; s < count; ++s) {
         const SlotRole role = RoleOf(channel, s);
@@ -64,20 +64,20 @@ ParamNode Slots(const FilterSlot* slots, int count, int channel) {
     return array;
 }
 
-ParamNode Mix(const Le16* mix) {
+ParamNode MixNode(const Le16* mix) {
     ParamNode array = Array("mix");
     for (int i = 0; i < 4; ++i)
         Push(array, Leaf("", mix[i]));
     return array;
 }
 
-ParamNode Input(const InputRecord& in, int channel) {
+ParamNode InputNode(const InputRecord& in, int channel) {
     const bool music = channel == 2;
     ParamNode n = Object("");
     auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
         n.children.push_back(Leaf(key, v, d));
     };
-    n.children.push_back(Slots(in.slots, kInputSlots, channel));
+    n.children.push_back(SlotsNode(in.slots, kInputSlots, channel));
     add("gate", in.gate, Display::OnOff);
     add("exciterLowGain", in.exciterLowGain, Display::ExciterGain);
     add("exciterLowFreq", in.exciterLowFreq, Display::Freq);
@@ -100,8 +100,8 @@ ParamNode VoiceOutput(const OutputRecord& o, int channel) {
     auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
         n.children.push_back(Leaf(key, v, d));
     };
-    n.children.push_back(Slots(o.slots, kOutputSlots, channel));
-    n.children.push_back(Mix(o.mix));
+    n.children.push_back(SlotsNode(o.slots, kOutputSlots, channel));
+    n.children.push_back(MixNode(o.mix));
     add("compRatio", o.compRatio, Display::CompRatio);
     add("compAttack", o.compAttack, Display::CompTime);
     add("compRelease", o.compRelease, Display::CompTime);
@@ -116,17 +116,17 @@ ParamNode VoiceOutput(const OutputRecord& o, int channel) {
 
 ParamNode DanceOutput(const OutputEqRecord& o, int channel) {
     ParamNode n = Object("");
-    n.children.push_back(Slots(o.slots, kOutputSlots, channel));
-    n.children.push_back(Mix(o.mix));
+    n.children.push_back(SlotsNode(o.slots, kOutputSlots, channel));
+    n.children.push_back(MixNode(o.mix));
     return n;
 }
 
-ParamNode Effects(const EffectRecord& fx) {
+ParamNode EffectsNode(const EffectRecord& fx) {
     ParamNode n = Object("effects");
     auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
         n.children.push_back(Leaf(key, v, d));
     };
-    ParamNode echo = Slots(fx.echoSlots, kEffectSlots, 7);
+    ParamNode echo = SlotsNode(fx.echoSlots, kEffectSlots, 7);
     echo.key = "echoSlots";
     n.children.push_back(std::move(echo));
     add("echoPreDelay", fx.echoPreDelay, Display::EchoTime);
@@ -138,7 +138,7 @@ ParamNode Effects(const EffectRecord& fx) {
     add("echoDirect", fx.echoDirect, Display::Percent);
     add("echoType", fx.echoType, Display::EchoType);
     add("echoStereo", fx.echoStereo, Display::EchoStereo);
-    ParamNode reverb = Slots(fx.reverbSlots, kEffectSlots, 8);
+    ParamNode reverb = SlotsNode(fx.reverbSlots, kEffectSlots, 8);
     reverb.key = "reverbSlots";
     n.children.push_back(std::move(reverb));
     add("reverbPreDelay", fx.reverbPreDelay, Display::EchoTime);
@@ -153,7 +153,7 @@ ParamNode Effects(const EffectRecord& fx) {
     return n;
 }
 
-ParamNode System(const SystemRecord& sys, bool withTail) {
+ParamNode SystemNode(const SystemRecord& sys, bool withTail) {
     ParamNode n = Object("system");
     auto add = [&](const char* key, uint16_t v, Display d = Display::Plain) {
         n.children.push_back(Leaf(key, v, d));
@@ -187,14 +187,14 @@ void FlattenInto(const ParamNode& node, const std::string& path,
     }
 }
 
-std::string Format(const char* fmt, int64_t v) {
+std::string IntText(const char* fmt, int64_t v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, fmt, static_cast<long long>(v));
     return buf;
 }
 
 template <size_t N> std::string Pick(const char* const (&names)[N], int64_t v) {
-    return v >= 0 && size_t(v) < N ? names[v] : Format("%lld", v);
+    return v >= 0 && size_t(v) < N ? names[v] : IntText("%lld", v);
 }
 
 } // namespace
@@ -216,18 +216,18 @@ ParamNode DescribeImage(const UnitImage& image, bool withTail) {
 
     ParamNode inputs = Array("inputs");
     for (int ch = 0; ch < 3; ++ch)
-        Push(inputs, Input(image.inputs[ch], ch));
+        Push(inputs, InputNode(image.inputs[ch], ch));
     root.children.push_back(std::move(inputs));
     ParamNode voice = Array("voiceOutputs");
     for (int o = 0; o < 4; ++o)
         Push(voice, VoiceOutput(image.voiceOutputs[o], 3 + o));
     root.children.push_back(std::move(voice));
-    root.children.push_back(Effects(image.effects));
+    root.children.push_back(EffectsNode(image.effects));
     ParamNode dance = Array("danceOutputs");
     for (int o = 0; o < 4; ++o)
         Push(dance, DanceOutput(image.danceOutputs[o], 3 + o));
     root.children.push_back(std::move(dance));
-    root.children.push_back(System(image.system, withTail));
+    root.children.push_back(SystemNode(image.system, withTail));
     return root;
 }
 
@@ -250,9 +250,9 @@ std::string DisplayText(Display display, int64_t v) {
     const int i = int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
     switch (display) {
     case Display::Plain:
-        return Format("%lld", v);
+        return IntText("%lld", v);
     case Display::Hex:
-        return Format("0x%04llX", v);
+        return IntText("0x%04llX", v);
     case Display::OnOff:
         return v ? "on" : "off";
     case Display::Polarity:
@@ -274,7 +274,7 @@ std::string DisplayText(Display display, int64_t v) {
     case Display::MusicSource:
         return Pick(kSources, v);
     case Display::Feedback:
-        return v == 0 ? "Normal" : Format("%lld", v);
+        return v == 0 ? "Normal" : IntText("%lld", v);
     case Display::CompRatio:
         return CompRatioText(i);
     case Display::CompTime:
@@ -290,9 +290,9 @@ std::string DisplayText(Display display, int64_t v) {
     case Display::Percent:
         return PercentText(i);
     case Display::EchoType:
-        return v == 0 ? "mode 1" : v == 1 ? "mode 2" : Format("%lld", v);
+        return v == 0 ? "mode 1" : v == 1 ? "mode 2" : IntText("%lld", v);
     case Display::EchoStereo:
-        return v == 0 ? "mono" : v == 1 ? "stereo" : Format("%lld", v);
+        return v == 0 ? "mono" : v == 1 ? "stereo" : IntText("%lld", v);
     case Display::ReverbTime:
         return ReverbTimeText(i);
     case Display::ReverbSpace:
@@ -306,7 +306,7 @@ std::string DisplayText(Display display, int64_t v) {
     case Display::BbeMode:
         return Pick(kBbe, v);
     }
-    return Format("%lld", v);
+    return IntText("%lld", v);
 }
 
 } // namespace kv90

@@ -31,7 +31,7 @@ std::string Slot(const std::string& record, const char* array, int s, const char
 }
 
 // Bands of a channel (0..bands-1) and its cut slots, if any.
-void Slots(Checker& c, const FilterSlot* slots, int bands, std::initializer_list<int> cuts,
+void CheckSlots(Checker& c, const FilterSlot* slots, int bands, std::initializer_list<int> cuts,
            const std::string& record, const char* array = "slots") {
     for (int s = 0; s < bands; ++s) {
         const FilterSlot& f = slots[s];
@@ -55,10 +55,10 @@ void Word(Checker& c, unsigned v, unsigned lo, unsigned hi, const std::string& r
     c.Value(v, lo, hi, [&] { return record.empty() ? std::string(field) : record + "." + field; });
 }
 
-void Input(Checker& c, const InputRecord& in, int k) {
+void CheckInput(Checker& c, const InputRecord& in, int k) {
     const std::string r = kInputName[k];
     const bool music = k == 2;
-    Slots(c, in.slots, kBandCount[k], {music ? kMusicLowCutSlot : kMicLowCutSlot}, r);
+    CheckSlots(c, in.slots, kBandCount[k], {music ? kMusicLowCutSlot : kMicLowCutSlot}, r);
     Word(c, in.gate, 0, 255, r, "gate"); // 0 off, anything else on; sent as one byte
     Word(c, in.exciterLowGain, 0, 20, r, "exciterLowGain");
     Word(c, in.exciterLowFreq, music ? 25 : 55, music ? 73 : 96, r, "exciterLowFreq");
@@ -78,7 +78,7 @@ void Input(Checker& c, const InputRecord& in, int k) {
     }
 }
 
-void Mix(Checker& c, const Le16* mix, const std::string& r) {
+void CheckMix(Checker& c, const Le16* mix, const std::string& r) {
     for (int i = 0; i < 4; ++i)
         c.Value(mix[i], 0, 100, [&] { return r + ".mix[" + std::to_string(i) + "]"; });
 }
@@ -87,11 +87,11 @@ void Output(Checker& c, const OutputRecord& o, int index) {
     const int ch = 3 + index;
     const std::string r = "voiceOutputs[" + std::to_string(index) + "]";
     const bool out3 = ch == 5;
-    Slots(c, o.slots, kBandCount[ch],
+    CheckSlots(c, o.slots, kBandCount[ch],
           out3 ? std::initializer_list<int>{kOut3LowCutSlot, kOut3HighCutSlot}
                : std::initializer_list<int>{},
           r);
-    Mix(c, o.mix, r);
+    CheckMix(c, o.mix, r);
     Word(c, o.compRatio, 0, kCompRatioLimitIndex, r, "compRatio");
     Word(c, o.compAttack, 0, 199, r, "compAttack");
     Word(c, o.compRelease, 0, 998, r, "compRelease");
@@ -106,16 +106,16 @@ void Output(Checker& c, const OutputRecord& o, int index) {
 void Dance(Checker& c, const OutputEqRecord& o, int index) {
     const int ch = 3 + index;
     const std::string r = "danceOutputs[" + std::to_string(index) + "]";
-    Slots(c, o.slots, kBandCount[ch],
+    CheckSlots(c, o.slots, kBandCount[ch],
           ch == 5 ? std::initializer_list<int>{kOut3LowCutSlot, kOut3HighCutSlot}
                   : std::initializer_list<int>{},
           r);
-    Mix(c, o.mix, r);
+    CheckMix(c, o.mix, r);
 }
 
-void Effects(Checker& c, const EffectRecord& fx) {
+void CheckEffects(Checker& c, const EffectRecord& fx) {
     const std::string r = "effects";
-    Slots(c, fx.echoSlots, kBandCount[7], {}, r, "echoSlots");
+    CheckSlots(c, fx.echoSlots, kBandCount[7], {}, r, "echoSlots");
     Word(c, fx.echoPreDelay, 0, 250, r, "echoPreDelay");
     Word(c, fx.echoDelayA, 0, 400, r, "echoDelayA");
     Word(c, fx.echoDelayB, 0, 400, r, "echoDelayB");
@@ -125,7 +125,7 @@ void Effects(Checker& c, const EffectRecord& fx) {
     Word(c, fx.echoDirect, 0, 100, r, "echoDirect");
     Word(c, fx.echoType, 0, 1, r, "echoType");
     Word(c, fx.echoStereo, 0, 1, r, "echoStereo");
-    Slots(c, fx.reverbSlots, kBandCount[8], {}, r, "reverbSlots");
+    CheckSlots(c, fx.reverbSlots, kBandCount[8], {}, r, "reverbSlots");
     Word(c, fx.reverbPreDelay, 0, 250, r, "reverbPreDelay");
     Word(c, fx.reverbSpace, 0, 50, r, "reverbSpace");
     Word(c, fx.reverbExciter, 0, 70, r, "reverbExciter");
@@ -137,7 +137,7 @@ void Effects(Checker& c, const EffectRecord& fx) {
     Word(c, fx.effectLimit, 0, 100, r, "effectLimit");
 }
 
-void System(Checker& c, const SystemRecord& sys, ImageSpan span) {
+void CheckSystem(Checker& c, const SystemRecord& sys, ImageSpan span) {
     const std::string r = "system";
     constexpr unsigned kAllBits = 0x1FF; // the mute bits, one per channel bit of the mask
     Word(c, sys.muteFlags, 0, kAllBits, r, "muteFlags");
@@ -170,13 +170,13 @@ std::optional<std::string> FindOutOfRange(const UnitImage& image, ImageSpan span
         return bad;
     Checker c;
     for (int k = 0; k < 3 && !c.Failed(); ++k)
-        Input(c, image.inputs[k], k);
+        CheckInput(c, image.inputs[k], k);
     for (int o = 0; o < 4 && !c.Failed(); ++o)
         Output(c, image.voiceOutputs[o], o);
-    Effects(c, image.effects);
+    CheckEffects(c, image.effects);
     for (int o = 0; o < 4 && !c.Failed(); ++o)
         Dance(c, image.danceOutputs[o], o);
-    System(c, image.system, span);
+    CheckSystem(c, image.system, span);
     return c.Result();
 }
 

@@ -187,7 +187,7 @@ QString Cell(const QString& text, const char* align = nullptr) {
     return QString("<td align=\"%1\">%2</td>").arg(QLatin1String(align), text);
 }
 
-QString Header(const QStringList& titles) {
+QString TableHeader(const QStringList& titles) {
     QString h = "<tr>";
     for (const QString& t : titles)
         h += "<th>" + t + "</th>";
@@ -222,7 +222,7 @@ QString PayloadText(const CatalogueRow& row) {
 }
 
 QString AddressTableHtml(bool chinese) {
-    QString html = "<table class=\"grid\">" + Header(chinese ? QStringList{"地址", "含义"}
+    QString html = "<table class=\"grid\">" + TableHeader(chinese ? QStringList{"地址", "含义"}
                                                              : QStringList{"Address", "Meaning"});
     for (const CatalogueRow& r : kRows)
         if (r.kind == CatalogueKind::Address)
@@ -240,7 +240,7 @@ QString CommandTableHtml(bool chinese) {
                      [](const auto* a, const auto* b) { return a->code < b->code; });
     QString html =
         "<table class=\"grid\">" +
-        Header(chinese ? QStringList{"代码", "十六进制", "消息类", "数据（字节数）", "用途"}
+        TableHeader(chinese ? QStringList{"代码", "十六进制", "消息类", "数据（字节数）", "用途"}
                        : QStringList{"Code", "Hex", "Class", "Payload [bytes]", "What it does"});
     for (const CatalogueRow* r : rows) {
         const QString payload = PayloadText(*r);
@@ -255,7 +255,7 @@ QString CommandTableHtml(bool chinese) {
 
 QString ReplyTableHtml(bool chinese) {
     QString html =
-        "<table class=\"grid\">" + Header(chinese ? QStringList{"代码", "十六进制", "内容"}
+        "<table class=\"grid\">" + TableHeader(chinese ? QStringList{"代码", "十六进制", "内容"}
                                                   : QStringList{"Code", "Hex", "What it carries"});
     for (const CatalogueRow& r : kRows)
         if (r.kind == CatalogueKind::Reply)
@@ -267,7 +267,7 @@ QString ReplyTableHtml(bool chinese) {
 
 QString FrameExamplesHtml(bool chinese) {
     QString html = "<table class=\"grid\">" +
-                   Header(chinese ? QStringList{"命令", "帧"} : QStringList{"Command", "Frame"});
+                   TableHeader(chinese ? QStringList{"命令", "帧"} : QStringList{"Command", "Frame"});
     for (const FrameExample& e : FrameExamples())
         html += "<tr>" + Cell(QString::fromUtf8(chinese ? e.zh : e.en)) +
                 Cell("<code>" + Hex(e.frame) + "</code>") + "</tr>";

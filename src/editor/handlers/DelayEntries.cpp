@@ -12,10 +12,6 @@ namespace kv90 {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 struct DelayNames {
     const char* slider;
     const char* time;
@@ -41,11 +37,11 @@ DelayEntries::DelayEntries(EditorContext& editor) : ControlFamily(editor) {
         if (!slider) continue;
         if (auto* time = Find<QLineEdit>(d.time))
             new TypedEntry(slider, time,
-                           {kDelayStepMs, {"ms"}, [](int v) { return Q(DelayText(v)); }}, refuse);
+                           {kDelayStepMs, {"ms"}, [](int v) { return QString::fromStdString(DelayText(v)); }}, refuse);
         if (auto* distance = Find<QLineEdit>(d.distance))
             new TypedEntry(
                 slider, distance,
-                {kDistancePerDelayStepM, {"m"}, [](int v) { return Q(DistanceText(v)); }}, refuse);
+                {kDistancePerDelayStepM, {"m"}, [](int v) { return QString::fromStdString(DistanceText(v)); }}, refuse);
     }
 }
 

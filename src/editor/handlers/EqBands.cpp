@@ -2,6 +2,7 @@
 
 #include "editor/EditorContext.h"
 #include "editor/handlers/EqContext.h"
+#include "editor/pages/BandTable.h"
 #include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
 #include "model/ValueScales.h"
@@ -27,10 +28,7 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kNoBandSelected = 15;
-constexpr int kOut3 = ToInt(kSubwoofer);
 constexpr int kShelfQIndex = 10; // Q 0.71, where a band lands when it becomes a shelf or cut
-constexpr int kRowPitch = 24;
 constexpr int kScrollDownLimit = 530;
 
 // The band editor's stored positions of one row.
@@ -443,9 +441,9 @@ bool EqBands::eventFilter(QObject* watched, QEvent* event) {
             QScrollBar* bar = scroll->verticalScrollBar();
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta < 0 && bar->value() < kScrollDownLimit)
-                bar->setValue(bar->value() + kRowPitch);
+                bar->setValue(bar->value() + BandTable::kRowPitch);
             else if (delta > 0)
-                bar->setValue(bar->value() - kRowPitch);
+                bar->setValue(bar->value() - BandTable::kRowPitch);
             return true;
         }
     }

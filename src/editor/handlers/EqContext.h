@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/handlers/EqChannel.h"
+#include "model/ChannelCaps.h"
 
 #include <array>
 #include <cstddef>
@@ -19,6 +20,10 @@ class EditorContext;
 class Plot;
 
 inline constexpr int kNoDrag = -1;
+// The band selector's position that selects no band.
+inline constexpr int kNoBandSelected = 15;
+// The subwoofer output's channel number, for the limits only it has.
+inline constexpr int kOut3 = ToInt(kSubwoofer);
 
 class EqContext {
   public:

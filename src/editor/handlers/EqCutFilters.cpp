@@ -21,8 +21,6 @@ namespace kv90 {
 
 namespace {
 
-constexpr int kOut3 = ToInt(kSubwoofer);
-constexpr int kNoBandSelected = 15;
 constexpr int kSlopeCount = 10;
 
 void ShowFreq(QSlider* slider, QLineEdit* box, int position) {

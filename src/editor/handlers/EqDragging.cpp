@@ -3,6 +3,7 @@
 #include "editor/EditorContext.h"
 #include "editor/handlers/EqBands.h"
 #include "editor/handlers/EqContext.h"
+#include "editor/pages/BandTable.h"
 #include "editor/handlers/EqCutFilters.h"
 #include "model/ChannelCaps.h"
 #include "model/LUnitControl.h"
@@ -28,10 +29,8 @@ namespace kv90 {
 namespace {
 
 constexpr int kTopSlot = 35; // the hit tests run from here down to band 1
-constexpr int kOut3 = ToInt(kSubwoofer);
 constexpr double kLowestFreq = 19.6, kLowestFreqTaken = 19.7, kHighestFreq = 20160.0;
 constexpr double kDragGainLimit = 12.0;
-constexpr int kRowPitch = 24;
 constexpr int kVisibleRowsHeight = 240;
 
 // Grid position and level under the mouse.
@@ -136,7 +135,7 @@ void EqDragging::Press(int ch, const LMyFFTDraw& plot, const QMouseEvent& event)
         if (e.bandScroll) {
             // Scroll the band list so the row shows.
             QScrollBar* bar = e.bandScroll->verticalScrollBar();
-            const int r = p * kRowPitch;
+            const int r = p * BandTable::kRowPitch;
             if (r < bar->value() || r >= bar->value() + kVisibleRowsHeight) bar->setValue(r);
         }
     }

@@ -19,7 +19,7 @@ const char* const kChannelTitles[] = {"SID_PANEL_MICA", "SID_PANEL_MICB",   "SID
                                       "SID_PANEL_MAIN", "SID_PANEL_CENTER", "SID_PANEL_SUBWOOF",
                                       "SID_PANEL_AUX",  "SID_ECHO",         "SID_RVB"};
 
-QString Name(const std::string& prefix, const std::string& suffix) {
+QString ObjectName(const std::string& prefix, const std::string& suffix) {
     return QString::fromStdString(prefix + suffix);
 }
 
@@ -53,21 +53,21 @@ LMyFFTDraw* ChannelPlot(const QString& name, int tag) {
 }
 
 // Title, key help, and the EQ buttons of one channel over its plot.
-QHBoxLayout* Header(int channel, Texts& texts, bool bypass) {
+QHBoxLayout* PlotHeader(int channel, Texts& texts, bool bypass) {
     const std::string s = ChannelSuffix(channel);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(Title(Name("lbFftChannel", s), texts, kChannelTitles[channel]));
+    row->addWidget(Title(ObjectName("lbFftChannel", s), texts, kChannelTitles[channel]));
     auto* help = new QLabel;
-    help->setObjectName(Name("lbFftParam", s));
+    help->setObjectName(ObjectName("lbFftParam", s));
     help->setProperty("keyHelp", true);
     texts.Bind(help, channel >= 7 ? "SID_EFFECT_PARAM" : "SID_PARAM");
     help->setVisible(false); // shown once a band is selected
     row->addWidget(help);
     row->addStretch(1);
-    if (bypass) row->addWidget(Power(Name("vrbEqBypass", s), texts, "SID_BYPASS_EQ", channel));
-    row->addWidget(Power(Name("vrbEqReset", s), texts, "SID_RESET_EQ", channel, true));
-    row->addWidget(Power(Name("vrbEqShowAll", s), texts, "SID_SHOW_ALL_EQ", channel));
+    if (bypass) row->addWidget(Power(ObjectName("vrbEqBypass", s), texts, "SID_BYPASS_EQ", channel));
+    row->addWidget(Power(ObjectName("vrbEqReset", s), texts, "SID_RESET_EQ", channel, true));
+    row->addWidget(Power(ObjectName("vrbEqShowAll", s), texts, "SID_SHOW_ALL_EQ", channel));
     return row;
 }
 
@@ -82,19 +82,19 @@ QFrame* Group(const QString& name) {
 
 QFrame* BuildChannelPlotGroup(int channel, Texts& texts, QHBoxLayout** floatSlot) {
     const std::string s = ChannelSuffix(channel);
-    QFrame* g = Group(Name("rzgFft", s));
+    QFrame* g = Group(ObjectName("rzgFft", s));
     auto* grid = new QGridLayout(g);
     grid->setContentsMargins(8, 6, 8, 8);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    QHBoxLayout* header = Header(channel, texts, true);
+    QHBoxLayout* header = PlotHeader(channel, texts, true);
     auto* slot = new QHBoxLayout;
     slot->setSpacing(4);
     header->insertLayout(3, slot);
     *floatSlot = slot;
     grid->addLayout(header, 0, 0);
-    grid->addWidget(ChannelPlot(Name("fftDraw", s), channel), 1, 0);
-    grid->addWidget(new LevelMeter(Name("pbLevelBackup", s), QString::fromStdString(s), true), 1,
+    grid->addWidget(ChannelPlot(ObjectName("fftDraw", s), channel), 1, 0);
+    grid->addWidget(new LevelMeter(ObjectName("pbLevelBackup", s), QString::fromStdString(s), true), 1,
                     1);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
@@ -109,8 +109,8 @@ QFrame* BuildEffectPlotGroup(Texts& texts, QHBoxLayout** floatSlot) {
     grid->setVerticalSpacing(4);
     for (int k = 0; k < 2; ++k) {
         const int channel = 7 + k;
-        grid->addLayout(Header(channel, texts, false), 0, k);
-        grid->addWidget(ChannelPlot(Name("fftDraw", ChannelSuffix(channel)), channel), 1, k);
+        grid->addLayout(PlotHeader(channel, texts, false), 0, k);
+        grid->addWidget(ChannelPlot(ObjectName("fftDraw", ChannelSuffix(channel)), channel), 1, k);
         grid->setColumnStretch(k, 1);
     }
     grid->setRowStretch(1, 1);

@@ -15,8 +15,6 @@ std::string ChannelSuffix(int channel) {
 
 namespace {
 
-const std::vector<std::string> kSlopes = {"BW -6",  "BL -6",  "BW -12", "BL -12", "LK -12",
-                                          "BW -18", "BL -18", "BW -24", "BL -24", "LK -24"};
 
 // The three band trackbars and their value boxes of a channel.
 void AddEqParameters(PageTable& t, const std::string& s, const std::string& keyPrefix,
@@ -52,7 +50,7 @@ void AddLowCut(PageTable& t, const std::string& s, const std::string& titleKey,
     c.push_back(Value("cvdLowCutFreq" + s, section, 2, 0, 66));
     c.push_back(Button("rzbLowCutBypass" + s, K::ToggleButton, section, 2, 1, bypassKey));
     c.push_back(Caption("lbLowCutSlop" + s, section, 3, 0, slopeKey));
-    c.push_back(Combo("rzcLowCutSlop" + s, section, 3, 1, kSlopes));
+    c.push_back(Combo("rzcLowCutSlop" + s, section, 3, 1, SlopeItems()));
 }
 
 } // namespace

@@ -9,8 +9,6 @@ using K = ControlKind;
 
 namespace {
 
-const std::vector<std::string> kSlopes = {"BW -6",  "BL -6",  "BW -12", "BL -12", "LK -12",
-                                          "BW -18", "BL -18", "BW -24", "BL -24", "LK -24"};
 
 struct DelayLineRow {
     const char* prefix; // "L", "R" or ""
@@ -149,13 +147,13 @@ PageTable OutputPageTable(ChannelIndex output) {
         c.push_back(Slider("isLowCutFreqOut3", cu, 0, 1, 0, 140, 10));
         c.push_back(Value("cvdLowCutFreqOut3", cu, 0, 2, 62));
         c.push_back(Caption("lbLowCutSlopOut3", cu, 1, 0, "SID_OUT3_HPSLOP"));
-        c.push_back(Combo("rzcLowCutSlopOut3", cu, 1, 1, kSlopes));
+        c.push_back(Combo("rzcLowCutSlopOut3", cu, 1, 1, SlopeItems()));
         c.push_back(Button("rzbLowCutBypassOut3", K::ToggleButton, cu, 1, 2, "SID_OUT3_LPBYPASS"));
         c.push_back(Caption("lbHighCutOut3", cu, 2, 0, "SID_OUT3_LPF"));
         c.push_back(Slider("isHighCutFreqOut3", cu, 2, 1, 0, 140, 10, 140));
         c.push_back(Value("cvdHighCutFreqOut3", cu, 2, 2, 62));
         c.push_back(Caption("lbHighCutSlopOut3", cu, 3, 0, "SID_OUT3_LPSLOP"));
-        c.push_back(Combo("rzcHighCutSlopOut3", cu, 3, 1, kSlopes));
+        c.push_back(Combo("rzcHighCutSlopOut3", cu, 3, 1, SlopeItems()));
     }
 
     ControlRow table = Make("peqPeq" + s, K::BandEditor, "secPeq" + s, 0, 0);

@@ -36,10 +36,6 @@ int ChannelOfName(const std::string& name) {
     return -1;
 }
 
-QString Name(const std::string& n) {
-    return QString::fromStdString(n);
-}
-
 } // namespace
 
 QButtonGroup* PageBuilder::RadioGroup(QWidget* area, int id) {
@@ -87,7 +83,7 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
         // language's word does not fit; fixed texts and values are shown whole.
         auto* l = row.key.empty() ? new QLabel : new LElideLabel;
         l->setAlignment(Qt::AlignCenter);
-        if (!row.text.empty()) l->setText(Name(row.text));
+        if (!row.text.empty()) l->setText(QString::fromStdString(row.text));
         if (row.small) l->setProperty("smallCaption", true);
         w = l;
         break;
@@ -97,7 +93,7 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
     case ControlKind::RadioButton: {
         auto* b = new LPushButton;
         b->setCheckable(row.kind != ControlKind::PushButton);
-        if (!row.text.empty()) b->setText(Name(row.text));
+        if (!row.text.empty()) b->setText(QString::fromStdString(row.text));
         if (row.kind == ControlKind::RadioButton && row.group >= 0)
             RadioGroup(area, row.group)->addButton(b, row.tag);
         b->setProperty("kind", row.kind == ControlKind::ToggleButton  ? "toggle"
@@ -108,7 +104,7 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
     }
     case ControlKind::PowerButton: {
         auto* b = new LPowerButton;
-        if (!row.text.empty()) b->setText(Name(row.text));
+        if (!row.text.empty()) b->setText(QString::fromStdString(row.text));
         w = b;
         break;
     }
@@ -132,24 +128,24 @@ QWidget* PageBuilder::Create(const ControlRow& row, QWidget* area) {
     case ControlKind::Combo: {
         auto* c = new QComboBox;
         for (const std::string& item : row.items)
-            c->addItem(Name(item));
+            c->addItem(QString::fromStdString(item));
         w = c;
         break;
     }
     case ControlKind::BandEditor: {
         const int channel = ChannelOfName(row.name);
         auto* table = new BandTable(channel, texts_, row.key);
-        table->setObjectName(Name(row.name) + "Table");
+        table->setObjectName(QString::fromStdString(row.name) + "Table");
         return table; // the editor inside carries the row's name
     }
     case ControlKind::BandButton:
         return nullptr; // made by the band table
     case ControlKind::LevelBar: {
-        const QString suffix = Name(row.name.substr(std::string("pbLevel").size()));
-        return new LevelMeter(Name(row.name), "Gain" + suffix, false);
+        const QString suffix = QString::fromStdString(row.name.substr(std::string("pbLevel").size()));
+        return new LevelMeter(QString::fromStdString(row.name), "Gain" + suffix, false);
     }
     }
-    w->setObjectName(Name(row.name));
+    w->setObjectName(QString::fromStdString(row.name));
     w->setProperty("tag", row.tag >= 0 ? row.tag : ChannelOfName(row.name));
     if (!row.key.empty()) texts_.Bind(w, row.key);
     if (row.width > 0 && row.kind != ControlKind::ValueBox && row.kind != ControlKind::EditBox)
@@ -174,7 +170,7 @@ void PageBuilder::Build(const PageTable& table, QWidget* area) {
         }
         columnStretch[s.column] = std::max(columnStretch[s.column], s.stretch);
         auto* frame = new QFrame;
-        frame->setObjectName(Name(s.name));
+        frame->setObjectName(QString::fromStdString(s.name));
         frame->setProperty("section", s.framed);
         auto* grid = new QGridLayout(frame);
         const int m = s.framed ? 4 : 0;
@@ -186,7 +182,7 @@ void PageBuilder::Build(const PageTable& table, QWidget* area) {
             QStackedWidget*& stack = stacks[s.stack];
             if (!stack) {
                 stack = new QStackedWidget;
-                stack->setObjectName(Name(s.stack));
+                stack->setObjectName(QString::fromStdString(s.stack));
                 column->addWidget(stack);
                 lastInColumn[s.column] = stack;
             }

@@ -21,10 +21,6 @@ namespace kv90 {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // The control of a row's kind, or null when the widget is another kind.
 QWidget* OfKind(QWidget* w, ControlKind kind) {
     switch (kind) {
@@ -87,7 +83,7 @@ Bindings FindBindings(const std::vector<PageTable>& tables, const QWidget& root)
         for (const ControlRow& row : table.controls) {
             const ParamBinding& bind = row.param;
             if (bind.path.empty()) continue;
-            const QString what = Q(row.name + " (" + bind.path + ")");
+            const QString what = QString::fromStdString(row.name + " (" + bind.path + ")");
             auto [at, added] = byPath.emplace(bind.path, b.params.size());
             if (added) {
                 BoundParam p;
@@ -102,11 +98,11 @@ Bindings FindBindings(const std::vector<PageTable>& tables, const QWidget& root)
             }
             const ParamRow* cap = bind.cap.empty() ? nullptr : ParamTable::Get().Find(bind.cap);
             if (!bind.cap.empty() && !cap) {
-                b.unbound << what + ": no parameter " + Q(bind.cap) + " to stop at";
+                b.unbound << what + ": no parameter " + QString::fromStdString(bind.cap) + " to stop at";
                 continue;
             }
             if (cap) p.cap = cap;
-            QWidget* found = root.findChild<QWidget*>(Q(row.name));
+            QWidget* found = root.findChild<QWidget*>(QString::fromStdString(row.name));
             QWidget* w = OfKind(found, row.kind);
             if (!w) {
                 b.unbound << what + (found ? ": not a control of its row's kind"
@@ -204,7 +200,7 @@ void ParamBinder::ShowParam(const BoundParam& p) {
             break;
         }
     auto text = [&](const BoundControl& c) {
-        return Q(c.text ? c.text(shown) : DisplayText(row.display, shown));
+        return QString::fromStdString(c.text ? c.text(shown) : DisplayText(row.display, shown));
     };
     for (const BoundControl& c : p.controls) {
         switch (c.kind) {

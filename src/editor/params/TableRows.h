@@ -2,11 +2,17 @@
 #pragma once
 
 #include "editor/params/ControlTable.h"
+#include "response/CutDesign.h"
 
 #include <initializer_list>
 #include <utility>
 
 namespace kv90::rows {
+
+// The cut filters' slope combo items, in slope-code order.
+inline std::vector<std::string> SlopeItems() {
+    return {kSlopeTexts.begin(), kSlopeTexts.end()};
+}
 
 inline ControlRow Make(std::string name, ControlKind kind, std::string section, int row, int col) {
     ControlRow r;
