@@ -15,6 +15,7 @@
 #include "link/LinkUnlock.h"
 #include "link/LinkViews.h"
 #include "link/ReconnectPolicy.h"
+#include "link/SequenceControl.h"
 #include "link/SequenceDeadline.h"
 #include "link/SingleShot.h"
 #include "model/LUnitControl.h"
@@ -31,23 +32,10 @@
 
 namespace kv90 {
 
-// What the next acknowledge of the box continues.
-enum class OperationState : int {
-    Idle = 0,
-    Recall = 1,
-    Store = 2,
-    FactoryReset = 3,
-    UploadPreset = 4,
-    DownloadRecords = 5,
-    Locked = 8,
-    StoreFinish = 9,
-    DownloadStart = 10,
-};
-
 inline constexpr uint32_t kDefaultLinkIp = 0xC0A80201; // 192.168.2.1
 inline constexpr int kProcessMarkerClose = 12;
 
-class LinkManager : public LinkOwner, public ModelHost {
+class LinkManager : public LinkOwner, public ModelHost, private SequenceControl {
   public:
     // The model, the views and the channels must outlive the manager: it closes its
     // transport on the way out.
@@ -181,6 +169,17 @@ class LinkManager : public LinkOwner, public ModelHost {
     void Send(uint8_t code, int b0, bool append);
     std::string Text(std::string_view sid) const { return Texts().LookupText(sid); }
 
+    // --- SequenceControl (for the classes that run their own sequences) ---
+    std::optional<Sequence> Active() const override { return active_; }
+    void Begin(Sequence sequence, std::optional<SequenceSize> size) override {
+        BeginSequence(sequence, size);
+    }
+    void End(Outcome outcome, std::string reason, std::string sid) override {
+        EndSequence(outcome, std::move(reason), std::move(sid));
+    }
+    void Progressed() override { SequenceProgressed(); }
+    void EndWhenAnswered() override;
+
     // The roles; one nobody plays does nothing.
     const TextSource& Texts() const;
     ConnectionView& Scan() const;
@@ -237,10 +236,6 @@ class LinkManager : public LinkOwner, public ModelHost {
 
     // Replies.
     void HandleReply(const Bytes& frame, FrameId answered);
-    // The sequence ends once the box has answered every frame sent so far.
-    void EndWhenAnswered();
-    // A sequence that cannot start reports so at once.
-    bool FailAtOnce(Sequence sequence, std::string reason, std::string sid = {});
     // The unit read past the lock: asks where the settings come from, then reads the presets.
     void ReadUnit();
     void SettingsSourceChosen(SettingsSource source);

@@ -54,12 +54,6 @@ std::string_view SequenceName(Sequence sequence) {
     return "sequence";
 }
 
-bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string sid) {
-    BeginSequence(sequence);
-    EndSequence(Outcome::Failed, std::move(reason), std::move(sid));
-    return false;
-}
-
 std::string LinkManager::BoxStateNote(std::string* stateSid) const {
     auto state = [stateSid](const char* sid, std::string note) {
         *stateSid = sid;
