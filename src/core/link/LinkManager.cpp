@@ -17,7 +17,7 @@ constexpr uint32_t kFirstNewFirmwareDate = 20150725;
 LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFactory& channels,
                          LinkTimings timings)
     : model_(model), views_(views), channels_(channels), t_(timings), unlock_(UnlockHooks(), t_),
-      scanner_(ScannerHooks(), channels, t_) {
+      scanner_(ScannerHooks(), channels, t_), transfers_(TransferHooks(), *this, model_, t_) {
     model_.SetHost(this);
     MakeSingleShot(tmStartConnect_, [this] {
         if (!connected_) LinkButtonClick();
@@ -34,7 +34,6 @@ LinkManager::LinkManager(LUnitControl& model, const LinkViews& views, ChannelFac
         if (HasTransport()) DropLink();
     });
     MakeSingleShot(tmProcessShow_, [this] { Progress().ShowProgress(true); });
-    MakeSingleShot(tmUpload_, [this] { SaveUpload(); });
     MakeSingleShot(tmComScan_, [this] { ComScan(); });
     MakeSingleShot(tmPolling_, [this] { Poll(); });
     MakeSingleShot(tmLockClose_, [this] { StartSingleShot(tmDisconnect_, t_.disconnect); });
@@ -104,6 +103,34 @@ LinkScanner::Hooks LinkManager::ScannerHooks() {
         .closeProgress = [this] { Progress().CloseProgress(); },
         .view = [this]() -> ConnectionView& { return Scan(); },
         .text = [this](std::string_view sid) { return Text(sid); },
+    };
+}
+
+LinkTransfers::Hooks LinkManager::TransferHooks() {
+    return {
+        .connected = [this] { return connected_; },
+        .address = [this] { return deviceAddress_; },
+        .send = [this](const LCmd& message) { SendCommand(message, true); },
+        .replyTimeout = [this](int ms) { SetReplyTimeout(ms); },
+        .awaitAck = [this](OperationState state) { operationState_ = state; },
+        .longMissLimit = [this] { linkMissLimit_ = kLinkMissLimitLong; },
+        .levels =
+            [this](bool on) {
+                if (on) {
+                    tmInLevelDet_.start();
+                } else {
+                    tmInLevelDet_.stop();
+                    Meters().ResetMeters();
+                }
+            },
+        .pollSoon = [this] { StartSingleShot(tmPolling_, t_.polling); },
+        .relinkAfterRestart = [this] { relinkAfterDisconnect_ = autoRelink_; },
+        .text = [this](std::string_view sid) { return Text(sid); },
+        .progress = [this]() -> ProgressView& { return Progress(); },
+        .messages = [this]() -> MessageView& { return Messages(); },
+        .status = [this]() -> LinkStatusView& { return Status(); },
+        .files = [this]() -> UnitFileChooser& { return Files(); },
+        .listener = [this]() -> LinkListener& { return Listener(); },
     };
 }
 
@@ -400,13 +427,13 @@ void LinkManager::HandleReply(const Bytes& frame, FrameId answered) {
         OnParamBlock(address, p);
         break;
     case Reply::Eeprom:
-        OnEeprom(p);
+        transfers_.OnEeprom(p);
         break;
     case Reply::PresetBlock:
-        OnPresetBlock(address, p);
+        transfers_.OnPresetBlock(address, p);
         break;
     case Reply::DownloadBlock:
-        OnDownloadBlock(p);
+        transfers_.OnDownloadBlock(p);
         break;
     case Reply::PassResult:
         if (p.size() >= 2 && p[0] == 0) unlock_.Verdict(p[1]);
@@ -645,17 +672,9 @@ void LinkManager::OnAcknowledge() {
         Send(Cmd::PresetTable, true);
         break;
     case OperationState::UploadPreset:
-        SetReplyTimeout(t_.sequenceReply);
-        Send(Cmd::ReadPresetBlock, 0, true);
-        break;
     case OperationState::DownloadStart:
-        SendCommand(
-            CM_MCS_WRITE_EEPROM(deviceAddress_, 0, int(kSystemBlockSize), downloadSystemBlock_),
-            true);
-        operationState_ = OperationState::DownloadRecords;
-        break;
     case OperationState::DownloadRecords:
-        SendNextRecord();
+        transfers_.Acknowledged(state);
         break;
     default:
         break;

@@ -1,7 +1,8 @@
 // Finds the box, opens one transport to it, checks its identity, reads it into the model,
 // dispatches every reply and keeps the link under watch. Also runs the acknowledge-driven
-// sequences: preset store/recall, factory default, whole-unit upload and download, memory
-// mode, the module address and the operation lock.
+// sequences: preset store/recall, factory default, memory mode, the module address and the
+// operation lock; the whole-unit upload and download are LinkTransfers', run through the
+// manager's sequence control.
 //
 // Everything runs on the thread that owns the manager (the window thread); transports
 // deliver frames and events there. Windows are reached only through the roles of LinkViews;
@@ -12,9 +13,11 @@
 #include "link/LinkScanner.h"
 #include "link/LinkSequence.h"
 #include "link/LinkTimings.h"
+#include "link/LinkTransfers.h"
 #include "link/LinkUnlock.h"
 #include "link/LinkViews.h"
 #include "link/ReconnectPolicy.h"
+#include "link/SequenceControl.h"
 #include "link/SequenceDeadline.h"
 #include "link/SingleShot.h"
 #include "model/LUnitControl.h"
@@ -31,23 +34,10 @@
 
 namespace kv90 {
 
-// What the next acknowledge of the box continues.
-enum class OperationState : int {
-    Idle = 0,
-    Recall = 1,
-    Store = 2,
-    FactoryReset = 3,
-    UploadPreset = 4,
-    DownloadRecords = 5,
-    Locked = 8,
-    StoreFinish = 9,
-    DownloadStart = 10,
-};
-
 inline constexpr uint32_t kDefaultLinkIp = 0xC0A80201; // 192.168.2.1
 inline constexpr int kProcessMarkerClose = 12;
 
-class LinkManager : public LinkOwner, public ModelHost {
+class LinkManager : public LinkOwner, public ModelHost, private SequenceControl {
   public:
     // The model, the views and the channels must outlive the manager: it closes its
     // transport on the way out.
@@ -128,12 +118,12 @@ class LinkManager : public LinkOwner, public ModelHost {
     int SequenceBudgetMs() const { return active_ ? deadline_.BudgetMs() : 0; }
     // Every stored preset from `fromPreset` (1..17) on; the records of those before it stay
     // as an earlier upload left them, so an upload cut off by a lost link can go on.
-    bool UploadUnit(int fromPreset = 1);
+    bool UploadUnit(int fromPreset = 1) { return transfers_.Upload(fromPreset); }
     // The preset an upload is reading (or was, when its link was lost).
-    int UploadPresetIndex() const { return uploadPresetIndex_; }
+    int UploadPresetIndex() const { return transfers_.UploadPresetIndex(); }
     // The box's current parameters into the model (blocks of code 39, as after a recall).
     bool ReadParameters();
-    bool StartDownload(const UnitFileContent& unit);
+    bool StartDownload(const UnitFileContent& unit) { return transfers_.Download(unit); }
     void StorePreset(int index, const std::string& name);
     void RecallPreset(int number);
     bool FactoryReset();
@@ -181,6 +171,17 @@ class LinkManager : public LinkOwner, public ModelHost {
     void Send(uint8_t code, int b0, bool append);
     std::string Text(std::string_view sid) const { return Texts().LookupText(sid); }
 
+    // --- SequenceControl (for the classes that run their own sequences) ---
+    std::optional<Sequence> Active() const override { return active_; }
+    void Begin(Sequence sequence, std::optional<SequenceSize> size) override {
+        BeginSequence(sequence, size);
+    }
+    void End(Outcome outcome, std::string reason, std::string sid) override {
+        EndSequence(outcome, std::move(reason), std::move(sid));
+    }
+    void Progressed() override { SequenceProgressed(); }
+    void EndWhenAnswered() override;
+
     // The roles; one nobody plays does nothing.
     const TextSource& Texts() const;
     ConnectionView& Scan() const;
@@ -193,9 +194,10 @@ class LinkManager : public LinkOwner, public ModelHost {
     UnlockPrompt& Unlock() const;
     UnitFileChooser& Files() const;
     LinkListener& Listener() const;
-    // What the unlock exchange and the search need of this link.
+    // What the unlock exchange, the search and the transfers need of this link.
     LinkUnlock::Hooks UnlockHooks();
     LinkScanner::Hooks ScannerHooks();
+    LinkTransfers::Hooks TransferHooks();
 
     // Sequences: one at a time (the unlock runs inside the unit read). `size` bounds how long
     // it may take (see SequenceDeadline); the default comes from the sequence's kind.
@@ -237,10 +239,6 @@ class LinkManager : public LinkOwner, public ModelHost {
 
     // Replies.
     void HandleReply(const Bytes& frame, FrameId answered);
-    // The sequence ends once the box has answered every frame sent so far.
-    void EndWhenAnswered();
-    // A sequence that cannot start reports so at once.
-    bool FailAtOnce(Sequence sequence, std::string reason, std::string sid = {});
     // The unit read past the lock: asks where the settings come from, then reads the presets.
     void ReadUnit();
     void SettingsSourceChosen(SettingsSource source);
@@ -256,17 +254,6 @@ class LinkManager : public LinkOwner, public ModelHost {
     void OnParamBlock(uint8_t address, Payload p);
     void OnAcknowledge();
     void OnLevels(Payload p);
-    void OnEeprom(Payload p);
-    void OnPresetBlock(uint8_t address, Payload p);
-    void OnDownloadBlock(Payload p);
-
-    // Transfers.
-    void SelectUploadPreset(int number, uint8_t address);
-    bool PresetStored(int number) const;
-    void SendNextRecord();
-    void SendDownloadBlock(int record, int block, size_t from, int count);
-    void FinishDownload();
-    void SaveUpload();
 
     // Timer handlers.
     void CheckLink();
@@ -322,17 +309,8 @@ class LinkManager : public LinkOwner, public ModelHost {
     bool relinking_ = false;
     bool relinkAfterDisconnect_ = false; // the box restarts: link again once it has closed
 
-    // Transfers.
-    int uploadPresetIndex_ = 0;
-    int uploadProgress_ = 0;
-    int downloadRecordIndex_ = 0;
-    int downloadBlock_ = 0; // the block last sent
-    std::array<uint8_t, kSystemBlockSize> downloadSystemBlock_{};
-    std::vector<std::array<uint8_t, kPresetRecordSize>> downloadRecords_;
-    std::array<uint8_t, kUploadBlockSize> blockBuffer_{};
-
     // Main window timers.
-    QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_, tmUpload_,
+    QTimer tmStartConnect_, tmCheckLink_, tmDisconnect_, tmLinkBroken_, tmProcessShow_,
         tmInLevelDet_, tmComScan_, tmPolling_, tmLockClose_;
     // The sequence watch (see SequenceProgressed) and its overall bound.
     QTimer tmSequenceWatch_;
@@ -343,6 +321,7 @@ class LinkManager : public LinkOwner, public ModelHost {
 
     LinkUnlock unlock_;
     LinkScanner scanner_;
+    LinkTransfers transfers_;
 };
 
 } // namespace kv90

@@ -1,4 +1,4 @@
-// The sequences the link runs, and how each ended.
+// The sequences the link runs, how each ended, and what the box's next acknowledge continues.
 #pragma once
 
 #include <string>
@@ -23,6 +23,19 @@ enum class Sequence {
 };
 
 enum class Outcome { Done, Failed, Cancelled };
+
+// What the next acknowledge of the box continues.
+enum class OperationState : int {
+    Idle = 0,
+    Recall = 1,
+    Store = 2,
+    FactoryReset = 3,
+    UploadPreset = 4,
+    DownloadRecords = 5,
+    Locked = 8,
+    StoreFinish = 9,
+    DownloadStart = 10,
+};
 
 struct SequenceResult {
     Sequence sequence{};

@@ -106,7 +106,7 @@ void LinkManager::GiveUp(Outcome outcome, const std::string& why, const std::str
     linkMissLimit_ = kLinkMissLimit;
     processMarker_ = 0;
     tmProcessShow_.stop();
-    tmUpload_.stop();
+    transfers_.DropPendingSave();
     Progress().CloseProgress();
     Status().SetMainWindowEnabled(true);
     EndSequence(outcome, std::move(reason), sid, std::move(stateSid));

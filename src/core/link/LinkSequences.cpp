@@ -1,17 +1,15 @@
-// The link manager's sequences: presets in the box, whole-unit upload and download, memory
-// mode, preset-file apply, the network address and the operation lock.
+// The link manager's sequences: presets in the box, the parameter read, memory mode,
+// preset-file apply, the network address and the operation lock (the whole-unit transfers are
+// LinkTransfers').
 #include "link/LinkManager.h"
 #include "link/NetworkAddress.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace kv90 {
 
 namespace {
 
-constexpr int kLastRecord = kPresetRecordCount; // 17
 
 std::string PaddedName(const std::string& name) {
     std::string padded = name.substr(0, 7);
@@ -53,12 +51,6 @@ std::string_view SequenceName(Sequence sequence) {
     return "sequence";
 }
 
-bool LinkManager::FailAtOnce(Sequence sequence, std::string reason, std::string sid) {
-    BeginSequence(sequence);
-    EndSequence(Outcome::Failed, std::move(reason), std::move(sid));
-    return false;
-}
-
 std::string LinkManager::BoxStateNote(std::string* stateSid) const {
     auto state = [stateSid](const char* sid, std::string note) {
         *stateSid = sid;
@@ -75,15 +67,16 @@ std::string LinkManager::BoxStateNote(std::string* stateSid) const {
                          " while the preset table was being written; the box holds a partial "
                          "download");
         return state("SID_BOX_PARTIAL_DOWNLOAD",
-                     " during record " + std::to_string(downloadRecordIndex_) + " of " +
-                         std::to_string(kLastRecord) + ", block " + std::to_string(downloadBlock_) +
+                     " during record " + std::to_string(transfers_.DownloadRecordIndex()) + " of " +
+                         std::to_string(kPresetRecordCount) + ", block " +
+                         std::to_string(transfers_.DownloadBlockSent()) +
                          "; the box holds a partial download");
     case Sequence::Restart:
         return state("SID_BOX_MAYBE_DONE",
                      " after the download, before the box acknowledged its restart");
     case Sequence::Upload:
         return state("SID_BOX_UNCHANGED", " while reading preset " +
-                                              std::to_string(uploadPresetIndex_) +
+                                              std::to_string(transfers_.UploadPresetIndex()) +
                                               "; the box is unchanged and no file was written");
     case Sequence::PresetFileApply:
         return state("SID_BOX_PART_PRESET",
@@ -101,63 +94,7 @@ std::string LinkManager::BoxStateNote(std::string* stateSid) const {
     }
 }
 
-// --- whole-unit upload ------------------------------------------------------------------------
-
-bool LinkManager::PresetStored(int number) const {
-    if (number >= 1 && number <= 16) return model_.presetSlotUsed[size_t(number - 1)] != 0;
-    return number == kLastRecord && model_.systemBlock[0] != 0;
-}
-
-bool LinkManager::UploadUnit(int fromPreset) {
-    if (!connected_) {
-        Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
-        return FailAtOnce(Sequence::Upload, "not linked to a box", "SID_INFO_CON_FIRST");
-    }
-    uploadPresetIndex_ = 255;
-    uploadProgress_ = 0;
-    int count = 0;
-    for (int i = 0; i < 16; ++i)
-        if (model_.presetSlotUsed[size_t(i)]) {
-            ++count;
-            if (i + 1 < fromPreset)
-                ++uploadProgress_;
-            else if (uploadPresetIndex_ == 255)
-                uploadPresetIndex_ = i + 1;
-        }
-    // Going on past the user presets: the seventeenth record is read if the box holds it.
-    if (count > 0 && uploadPresetIndex_ == 255) uploadPresetIndex_ = kLastRecord;
-    if (count == 0) {
-        Messages().ShowInformation("SID_INFO_NO_SAVE_EXIST", nullptr);
-        return FailAtOnce(Sequence::Upload, "the box holds no stored preset",
-                          "SID_INFO_NO_SAVE_EXIST");
-    }
-    // A select and 32 blocks per preset, the seventeenth record perhaps among them.
-    BeginSequence(Sequence::Upload, SequenceSize{1 + (count + 1) * 33, 0});
-    tmInLevelDet_.stop();
-    Meters().ResetMeters();
-    SendCommand(CM_MCS_READ_EEPROM(deviceAddress_, 0, int(kSystemBlockSize)), true);
-    Progress().SetProgressPosition(uploadProgress_);
-    Progress().SetProgressMax(count);
-    Progress().SetProgressText(Text("SID_UPLOAD_PRESET"));
-    Progress().ShowProgress(true);
-    return true;
-}
-
-void LinkManager::OnEeprom(Payload p) {
-    if (active_ != Sequence::Upload) return;
-    SequenceProgressed();
-    model_.StoreSystemBlock(p);
-    // Resumed past the user presets with no seventeenth record: nothing is left to read.
-    if (uploadPresetIndex_ == kLastRecord && !PresetStored(kLastRecord)) {
-        uploadPresetIndex_ = kLastRecord + 1;
-        EndSequence(Outcome::Done);
-        StartSingleShot(tmPolling_, t_.polling);
-        Progress().CloseProgress();
-        StartSingleShot(tmUpload_, t_.upload);
-        return;
-    }
-    SelectUploadPreset(uploadPresetIndex_, deviceAddress_);
-}
+// --- parameters -----------------------------------------------------------------------------
 
 bool LinkManager::ReadParameters() {
     if (!connected_) return FailAtOnce(Sequence::ParameterRead, "not linked to a box");
@@ -165,148 +102,6 @@ bool LinkManager::ReadParameters() {
     SetReplyTimeout(t_.sequenceReply);
     Send(Cmd::ReadParamBlock, 0, true);
     return true;
-}
-
-void LinkManager::SelectUploadPreset(int number, uint8_t address) {
-    operationState_ = OperationState::UploadPreset;
-    SendCommand(CM_MCS_CMD(address, Cmd::SelectPreset, number), true);
-}
-
-void LinkManager::OnPresetBlock(uint8_t address, Payload p) {
-    if (p.empty() || active_ != Sequence::Upload) return;
-    SequenceProgressed();
-    model_.StorePresetRecord(uploadPresetIndex_, p);
-    const int b = p[0];
-    if (b <= 30) {
-        SendCommand(CM_MCS_CMD(address, Cmd::ReadPresetBlock, b + 1), true);
-        return;
-    }
-    do {
-        ++uploadPresetIndex_;
-    } while (uploadPresetIndex_ < 18 && !PresetStored(uploadPresetIndex_));
-    if (uploadPresetIndex_ > kLastRecord) {
-        // The box has given every stored preset: the upload is done; saving it is the
-        // window's file step.
-        EndSequence(Outcome::Done);
-        StartSingleShot(tmPolling_, t_.polling);
-        Progress().CloseProgress();
-        StartSingleShot(tmUpload_, t_.upload);
-        return;
-    }
-    SelectUploadPreset(uploadPresetIndex_, address);
-    ++uploadProgress_;
-    Progress().SetProgressPosition(uploadProgress_);
-}
-
-void LinkManager::SaveUpload() {
-    tmInLevelDet_.start();
-    // The upload has ended at its last block already. An upload under way now is a new one,
-    // which only its own last block ends.
-    const auto chosen = Files().AskUnitFileName();
-    if (chosen) {
-        const std::string path = PresetFileName(*chosen, ".unt");
-        if (auto saved = SaveUnitFile(model_, path))
-            Files().UnitFileSaved(path);
-        else
-            Messages().ReportFileError(path, saved.error());
-    }
-    Listener().LinkReady();
-}
-
-// --- whole-unit download ----------------------------------------------------------------------
-
-bool LinkManager::StartDownload(const UnitFileContent& unit) {
-    if (!connected_) {
-        Messages().ShowInformation("SID_INFO_CON_FIRST", nullptr);
-        return FailAtOnce(Sequence::Download, "not linked to a box", "SID_INFO_CON_FIRST");
-    }
-    // The erase and the system block are slow; then 32 blocks for each record in use.
-    const auto inUse = std::count_if(unit.records.begin(), unit.records.end(), [](const Bytes& r) {
-        return r.size() > 1 && r[1] == kStoredPresetMark;
-    });
-    BeginSequence(Sequence::Download, SequenceSize{int(inUse) * 32 + 1, 2});
-    downloadBlock_ = 0;
-    downloadSystemBlock_ = unit.systemBlock;
-    // Records the file lacks are taken as unused.
-    downloadRecords_.assign(size_t(kLastRecord), {});
-    for (size_t k = 0; k < downloadRecords_.size(); ++k) {
-        auto& r = downloadRecords_[k];
-        if (k < unit.records.size())
-            std::copy(unit.records[k].begin(), unit.records[k].end(), r.begin());
-        else
-            r.fill(kUnusedRecordByte);
-    }
-    downloadRecordIndex_ = 1;
-    tmInLevelDet_.stop();
-    Meters().ResetMeters();
-    SetReplyTimeout(t_.longReply);
-    linkMissLimit_ = kLinkMissLimitLong;
-    operationState_ = OperationState::DownloadStart;
-    Send(Cmd::FactoryDefault, true);
-    Status().SetMainWindowEnabled(false);
-    Progress().SetProgressText(Text("SID_DOWNLOAD_PRESET"));
-    Progress().SetProgressPosition(0);
-    Progress().SetProgressMax(16);
-    Progress().ShowProgress(false);
-    return true;
-}
-
-void LinkManager::SendDownloadBlock(int record, int block, size_t from, int count) {
-    const auto& r = downloadRecords_[size_t(downloadRecordIndex_ - 1)];
-    std::copy_n(r.begin() + long(from), count, blockBuffer_.begin());
-    downloadBlock_ = block;
-    SendCommand(CM_MCS_DOWNLOAD(deviceAddress_, record, block, count, blockBuffer_), true);
-}
-
-void LinkManager::SendNextRecord() {
-    while (downloadRecordIndex_ < 18) {
-        const auto& r = downloadRecords_[size_t(downloadRecordIndex_ - 1)];
-        if (r[1] == kStoredPresetMark) {
-            linkMissLimit_ = kLinkMissLimitLong;
-            SendDownloadBlock(r[0] - 1, 0, 1, int(kUploadBlockSize));
-            return;
-        }
-        ++downloadRecordIndex_;
-        Progress().SetProgressPosition(downloadRecordIndex_);
-    }
-    FinishDownload();
-}
-
-void LinkManager::OnDownloadBlock(Payload p) {
-    if (p.empty() || active_ != Sequence::Download || downloadRecordIndex_ < 1 ||
-        downloadRecordIndex_ > kLastRecord)
-        return;
-    SequenceProgressed();
-    const int b = p[0];
-    if (b >= 31) {
-        ++downloadRecordIndex_;
-        Progress().SetProgressPosition(downloadRecordIndex_);
-        if (downloadRecordIndex_ > kLastRecord)
-            FinishDownload();
-        else
-            SendNextRecord();
-    } else if (b <= 29) {
-        const int n = b + 1;
-        SendDownloadBlock(downloadRecordIndex_ - 1, n, size_t(1 + 50 * n), int(kUploadBlockSize));
-    } else {
-        SendDownloadBlock(downloadRecordIndex_ - 1, 31, 1551, 16);
-    }
-}
-
-void LinkManager::FinishDownload() {
-    // Every record's last block is acknowledged: the box holds the whole file.
-    EndSequence(Outcome::Done);
-    Progress().CloseProgress();
-    Progress().SetProgressText("");
-    Status().SetMainWindowEnabled(true);
-    // The box takes up what it now holds only when it restarts. The link is closed once the
-    // box has acknowledged the restart, not before: a restart frame that was lost is resent
-    // like any other, and one never acknowledged is a failure, not a restart.
-    BeginSequence(Sequence::Restart);
-    SendCommand(CM_MCS_MCU_RESET(deviceAddress_), true);
-    // Once it has, the link closes (see EndSequence) and is made again when the box is back.
-    relinkAfterDisconnect_ = autoRelink_;
-    EndWhenAnswered();
 }
 
 // --- presets in the box -----------------------------------------------------------------------
