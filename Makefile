@@ -52,7 +52,7 @@ test-release: build
 
 test-san: build-san
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST)
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) $(CTEST_ARGS)
 
 # The transports' threads under ThreadSanitizer (clang): only the link and link-manager
 # suites are configured and built there.

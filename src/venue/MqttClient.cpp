@@ -1,8 +1,10 @@
 #include "venue/MqttClient.h"
 
 #include <QMetaObject>
+#include <chrono>
 #include <mosquitto.h>
 #include <mutex>
+#include <thread>
 
 namespace kv90::venue {
 
@@ -35,6 +37,7 @@ Result<std::unique_ptr<MqttClient>> MqttClient::Create(const MqttSettings& setti
     mosquitto_connect_callback_set(c->mosq_, &MqttClient::OnConnect);
     mosquitto_disconnect_callback_set(c->mosq_, &MqttClient::OnDisconnect);
     mosquitto_message_callback_set(c->mosq_, &MqttClient::OnMessage);
+    mosquitto_publish_callback_set(c->mosq_, &MqttClient::OnPublish);
     mosquitto_reconnect_delay_set(c->mosq_, unsigned(settings.reconnectMinS),
                                   unsigned(settings.reconnectMaxS), true);
     int rc = mosquitto_will_set(c->mosq_, will.topic.c_str(), int(will.payload.size()),
@@ -82,6 +85,13 @@ bool MqttClient::Start(std::string* error) {
 void MqttClient::Stop() {
     if (!started_) return;
     started_ = false;
+    // What was published last (the "offline" states on the way out) is delivered before the
+    // goodbye: disconnecting at once could drop messages still waiting in the library's
+    // queue, leaving "online" retained for rooms nobody serves any more.
+    constexpr auto kDeliveryWait = std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + kDeliveryWait;
+    while (connected_ && undelivered_ > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     mosquitto_disconnect(mosq_);
     mosquitto_loop_stop(mosq_, false);
     connected_ = false;
@@ -89,8 +99,12 @@ void MqttClient::Stop() {
 
 bool MqttClient::Publish(const std::string& topic, const std::string& payload, bool retain,
                          std::optional<int> qos) {
-    return mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(),
-                             qos.value_or(settings_.qos), retain) == MOSQ_ERR_SUCCESS;
+    ++undelivered_;
+    const bool queued = mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()),
+                                          payload.data(), qos.value_or(settings_.qos),
+                                          retain) == MOSQ_ERR_SUCCESS;
+    if (!queued) --undelivered_;
+    return queued;
 }
 
 bool MqttClient::Subscribe(const std::string& pattern) {
@@ -123,6 +137,10 @@ void MqttClient::OnDisconnect(struct mosquitto*, void* self, int rc) {
             Q_EMIT c->disconnected(why);
         },
         Qt::QueuedConnection);
+}
+
+void MqttClient::OnPublish(struct mosquitto*, void* self, int) {
+    --static_cast<MqttClient*>(self)->undelivered_;
 }
 
 void MqttClient::OnMessage(struct mosquitto*, void* self, const struct mosquitto_message* m) {

@@ -9,6 +9,7 @@
 #include "venue/MqttSettings.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,11 +55,15 @@ class MqttClient : public QObject {
     static void OnConnect(struct mosquitto*, void* self, int rc);
     static void OnDisconnect(struct mosquitto*, void* self, int rc);
     static void OnMessage(struct mosquitto*, void* self, const struct mosquitto_message* m);
+    static void OnPublish(struct mosquitto*, void* self, int mid);
 
     MqttSettings settings_;
     struct mosquitto* mosq_ = nullptr;
     bool started_ = false;
     bool connected_ = false;
+    // Messages handed to the library and not yet delivered (sent at QoS 0, acknowledged above);
+    // counted down on the network thread.
+    std::atomic<int> undelivered_{0};
 };
 
 } // namespace kv90::venue
